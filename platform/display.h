@@ -1,0 +1,22 @@
+#ifndef QUARVEL_PLATFORM_DISPLAY_H
+#define QUARVEL_PLATFORM_DISPLAY_H
+
+// The picture: 320x200 pixels, each an index into the VGA's default 256-colour palette.
+
+const unsigned display_width = 320;
+const unsigned display_height = 200;
+const unsigned display_pixel_count = display_width * display_height;
+
+// Switches to the 320x200 picture, all black; false when there is nowhere to show one.
+bool display_graphics_mode();
+
+// Sets the pixel at offset (row * display_width + column) to a colour index.
+void display_store(unsigned offset, unsigned char colour);
+
+// Makes every pixel stored so far visible now.
+void display_flush();
+
+// Leaves the picture for 80x25 text; the console starts over in its start-up colour.
+void display_text_mode();
+
+#endif

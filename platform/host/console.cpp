@@ -1,0 +1,119 @@
+// The console on the host: the terminal the program was started from, reached through
+// its controlling terminal so that redirecting standard output captures nothing.
+
+#include "../console.h"
+
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "host.h"
+
+namespace {
+
+// The terminal's own colours stand for the start-up colour, which the host cannot read.
+const int terminal_default = -1;
+
+int descriptor = -2;
+int current_colour = terminal_default;
+int colour_on_terminal = terminal_default;
+volatile int colours_changed = 0;
+
+// Output is gathered here and written a line at a time.
+char pending[1024];
+unsigned pending_length = 0;
+
+void write_all(const char* bytes, unsigned length) {
+  const int out = host_console_descriptor();
+  while (length != 0) {
+    const ssize_t written = write(out, bytes, length);
+    if (written < 0) return;
+    bytes += written;
+    length -= static_cast<unsigned>(written);
+  }
+}
+
+void flush_output() {
+  write_all(pending, pending_length);
+  pending_length = 0;
+}
+
+void put(const char* bytes, unsigned length) {
+  if (pending_length + length > sizeof pending) flush_output();
+  if (length > sizeof pending) return write_all(bytes, length);
+  memcpy(pending + pending_length, bytes, length);
+  pending_length += length;
+}
+
+void put(const char* text) { put(text, static_cast<unsigned>(strlen(text))); }
+
+// PC text colours count blue, green, red; ANSI ones red, green, blue.
+const char ansi_from_pc[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+void put_colour() {
+  if (current_colour == colour_on_terminal) return;
+  colour_on_terminal = current_colour;
+  colours_changed = 1;
+  if (current_colour == terminal_default) return put("\x1b[39m");
+  const char sgr[] = {'\x1b', '[', current_colour < 8 ? '3' : '9', ansi_from_pc[current_colour & 7],
+                      'm'};
+  put(sgr, sizeof sgr);
+}
+
+}  // namespace
+
+int host_console_descriptor() {
+  if (descriptor == -2) {
+    descriptor = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) descriptor = STDERR_FILENO;
+  }
+  return descriptor;
+}
+
+void host_console_restore() {
+  if (colours_changed == 0) return;
+  static const char reset[] = "\x1b[0m";
+  if (write(host_console_descriptor(), reset, sizeof reset - 1) < 0) return;
+}
+
+void console_clear() {
+  put_colour();
+  put("\x1b[H\x1b[2J");
+  flush_output();
+}
+
+void console_write(const char* text, unsigned length) {
+  put_colour();
+  for (unsigned i = 0; i < length; ++i)
+    put(host_cp437_to_utf8[static_cast<unsigned char>(text[i])]);
+  flush_output();
+}
+
+void console_write_file_name(const char* name, unsigned length) {
+  put_colour();
+  while (length != 0) {
+    char shown[4];
+    unsigned taken = 0;
+    put(shown, host_printable_character(name, length, shown, &taken));
+    name += taken;
+    length -= taken;
+  }
+  flush_output();
+}
+
+void console_end_line() {
+  put("\r\n");
+  flush_output();
+}
+
+void console_set_colour(unsigned char colour) { current_colour = colour & 15; }
+
+bool console_take_break() {
+  if (host_break_noted == 0) return false;
+  host_break_noted = 0;
+  return true;
+}
+
+// Called when the picture gives way to text again: the console starts over in its
+// start-up colour.
+void host_console_reset_colour() { current_colour = terminal_default; }

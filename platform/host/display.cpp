@@ -1,0 +1,34 @@
+// The display on the host: the viewer stores into a plain framebuffer in memory, and a
+// screen shows it at its own pace.
+
+#include "../display.h"
+
+#include <string.h>
+
+#include "host.h"
+
+unsigned char host_framebuffer[display_pixel_count];
+const HostScreen* host_screen = nullptr;
+
+bool display_graphics_mode() {
+  memset(host_framebuffer, 0, sizeof host_framebuffer);
+  if (host_sdl_screen.open()) {
+    host_screen = &host_sdl_screen;
+  } else {
+    return false;
+  }
+  host_tick();
+  return true;
+}
+
+void display_store(unsigned offset, unsigned char colour) { host_framebuffer[offset] = colour; }
+
+void display_flush() {
+  if (host_screen != nullptr) host_screen->present(false);
+}
+
+void display_text_mode() {
+  if (host_screen != nullptr) host_screen->close();
+  host_screen = nullptr;
+  host_console_reset_colour();
+}

@@ -1,0 +1,89 @@
+// Files on the host: POSIX reads into one large buffer, lent to the viewer a buffer at
+// a time, so that the drawing costs one system call per 128 KiB instead of per byte.
+
+#include "../file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host.h"
+
+namespace {
+
+int descriptor = -1;
+const char* open_name = "";
+unsigned long long known_size = file_size_unknown;
+unsigned long long bytes_lent = 0;
+bool regular = false;
+
+alignas(64) unsigned char buffer[128 * 1024];
+
+FileOpenResult open_failure(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return file_not_found;
+    case EISDIR:
+      return file_is_directory;
+    case EACCES:
+    case EPERM:
+      return file_access_denied;
+    default:
+      return file_open_failed;
+  }
+}
+
+// Reads what is there; a pipe or device with nothing yet waits for it, while the screen
+// stays alive and Esc or Ctrl+C can end the wait as the end of the data.
+ssize_t read_some() {
+  for (;;) {
+    const ssize_t got = read(descriptor, buffer, sizeof buffer);
+    if (got >= 0) return got;
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return 0;
+    if (host_break_noted != 0) return 0;
+    host_wait(descriptor);
+    if (host_stop_requested()) return 0;
+  }
+}
+
+}  // namespace
+
+FileOpenResult file_open(const char* name) {
+  open_name = name;
+  // A FIFO opens once a writer comes; Ctrl+C interrupts that wait.
+  descriptor = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) return open_failure(errno);
+  struct stat status;
+  if (fstat(descriptor, &status) != 0) return file_open_failed;
+  if (S_ISDIR(status.st_mode)) {
+    close(descriptor);
+    descriptor = -1;
+    return file_is_directory;
+  }
+  regular = S_ISREG(status.st_mode);
+  known_size = regular ? static_cast<unsigned long long>(status.st_size) : file_size_unknown;
+  if (!regular) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+  return file_opened;
+}
+
+unsigned long long file_size() { return known_size; }
+
+unsigned file_next_bytes(const unsigned char** bytes) {
+  *bytes = buffer;
+  if (descriptor < 0) return 0;
+  const ssize_t got = read_some();
+  bytes_lent += static_cast<unsigned long long>(got);
+  return static_cast<unsigned>(got);
+}
+
+const char* host_file_name() { return open_name; }
+
+double host_file_progress() {
+  if (known_size == file_size_unknown) return -1;
+  if (known_size == 0) return 1;
+  const double done = static_cast<double>(bytes_lent) / static_cast<double>(known_size);
+  return done < 1 ? done : 1;
+}

@@ -1,0 +1,77 @@
+#include "raw_display.h"
+
+#include "../platform/display.h"
+#include "../platform/keyboard.h"
+
+namespace {
+
+// Esc is tested after every run of pixels the file lends at once, and at least this
+// often: a few microseconds of drawing on a desktop, while a file read a byte at a
+// time is tested after every pixel.
+const unsigned pixels_between_escape_tests = 4096;
+
+// Where the next pixel goes, always below display_pixel_count.
+unsigned draw_position;
+
+// Stores the colours of count pairs (the second byte of each) from the draw position
+// on, without crossing the end of the screen. The loop is kept plain so that it
+// compiles to a vector copy where the platform allows.
+void store_pairs(const unsigned char* pairs, unsigned count) {
+  const unsigned start = draw_position;
+  for (unsigned i = 0; i < count; ++i) display_store(start + i, pairs[2 * i + 1]);
+  draw_position = start + count == display_pixel_count ? 0 : start + count;
+}
+
+unsigned smaller(unsigned long long a, unsigned b) { return a < b ? static_cast<unsigned>(a) : b; }
+
+// Draws pairs until pairs_left are drawn, the data ends or Esc is pressed. A pair may
+// be split between two runs of bytes; an odd last byte is never drawn.
+void draw(unsigned long long pairs_left) {
+  unsigned char split_pair[2] = {0, 0};
+  bool pair_is_split = false;
+  while (pairs_left != 0) {
+    const unsigned char* bytes = 0;
+    unsigned count = file_next_bytes(&bytes);
+    if (count == 0) return;
+    if (pair_is_split) {
+      split_pair[1] = bytes[0];
+      ++bytes;
+      --count;
+      pair_is_split = false;
+      store_pairs(split_pair, 1);
+      --pairs_left;
+      if (keyboard_escape_pressed()) return;
+    }
+    unsigned pairs = smaller(pairs_left, count / 2);
+    pair_is_split = count % 2 != 0;
+    if (pair_is_split) split_pair[0] = bytes[count - 1];
+    while (pairs != 0) {
+      unsigned run = smaller(pairs, display_pixel_count - draw_position);
+      run = smaller(run, pixels_between_escape_tests);
+      store_pairs(bytes, run);
+      bytes += 2 * run;
+      pairs -= run;
+      pairs_left -= run;
+      if (keyboard_escape_pressed()) return;
+    }
+  }
+}
+
+void hold_until_keystroke() {
+  while (!keyboard_keystroke_waiting()) keyboard_idle();
+}
+
+}  // namespace
+
+ShowOutcome show_raw_file(const char* name, FileOpenResult* why) {
+  *why = file_open(name);
+  if (*why != file_opened) return cannot_open;
+  if (!display_graphics_mode()) return nowhere_to_show;
+  const unsigned long long size = file_size();
+  draw_position = 0;
+  draw(size == file_size_unknown ? ~0ULL : size / 2);
+  display_flush();
+  hold_until_keystroke();
+  display_text_mode();
+  return shown;
+}

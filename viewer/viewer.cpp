@@ -1,0 +1,116 @@
+#include "viewer.h"
+
+#include "../platform/console.h"
+#include "../platform/keyboard.h"
+#include "arguments.h"
+#include "raw_display.h"
+#include "texts.h"
+
+namespace {
+
+const unsigned char white = 15;
+const unsigned char light_grey = 7;
+
+// The longest argument the program keeps from a raw command tail.
+const unsigned longest_argument = 255;
+char first_argument[longest_argument + 1];
+
+void write(const Text& text) { console_write(text.bytes, text.length); }
+
+// A Ctrl+Break noted while the program ran ends it here: the keystrokes it left are
+// dropped, "^C" is written where the cursor stands, and the exit code says so.
+int acknowledge_break() {
+  keyboard_discard_keystrokes();
+  write(break_text);
+  console_end_line();
+  return exit_break;
+}
+
+// Writes a line; true when a Ctrl+Break was noted meanwhile and has been answered.
+bool write_line_and_check_break(const Text& text) {
+  write(text);
+  console_end_line();
+  return console_take_break();
+}
+
+// The console's output closes here, so a break noted since the last line is answered.
+int finish(int exit_code) { return console_take_break() ? acknowledge_break() : exit_code; }
+
+int show_usage() {
+  if (write_line_and_check_break(banner_text)) return acknowledge_break();
+  console_end_line();
+  console_set_colour(white);
+  if (write_line_and_check_break(usage_text)) return acknowledge_break();
+  console_set_colour(light_grey);
+  return finish(exit_ok);
+}
+
+bool is_control(char c) {
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7F;
+}
+
+// Writes a name with its control characters as \xNN, so that no name can move the
+// cursor, ring the bell or send the terminal a command.
+void write_escaped_name(const char* name) {
+  static const char hex_digits[] = "0123456789ABCDEF";
+  unsigned start = 0;
+  unsigned i = 0;
+  for (; name[i] != 0; ++i) {
+    if (!is_control(name[i])) continue;
+    console_write_file_name(name + start, i - start);
+    const unsigned char byte = static_cast<unsigned char>(name[i]);
+    const char escape[4] = {'\\', 'x', hex_digits[byte >> 4], hex_digits[byte & 15]};
+    console_write(escape, sizeof escape);
+    start = i + 1;
+  }
+  console_write_file_name(name + start, i - start);
+}
+
+const Text& reason_text(FileOpenResult why) {
+  switch (why) {
+    case file_not_found:
+      return not_found_text;
+    case file_is_directory:
+      return is_directory_text;
+    case file_access_denied:
+      return access_denied_text;
+    default:
+      return open_failed_text;
+  }
+}
+
+int show_file(const char* name) {
+  FileOpenResult why = file_opened;
+  switch (show_raw_file(name, &why)) {
+    case shown:
+      return finish(exit_ok);
+    case cannot_open:
+      write(cannot_open_text);
+      write_escaped_name(name);
+      if (write_line_and_check_break(reason_text(why))) return acknowledge_break();
+      return finish(exit_failure);
+    case nowhere_to_show:
+      if (write_line_and_check_break(nowhere_text)) return acknowledge_break();
+      return finish(exit_failure);
+  }
+  return exit_failure;
+}
+
+}  // namespace
+
+int viewer_run(unsigned count, const char* const* arguments) {
+  console_clear();
+  if (count != 1) return show_usage();
+  return show_file(arguments[0]);
+}
+
+int viewer_run_command_tail(const char* tail, unsigned length) {
+  Argument first;
+  const unsigned count = split_arguments(tail, length, &first);
+  const unsigned kept = first.length < longest_argument ? first.length : longest_argument;
+  for (unsigned i = 0; i < kept; ++i) first_argument[i] = first.text[i];
+  first_argument[kept] = 0;
+  const char* const arguments[1] = {first_argument};
+  return viewer_run(count, arguments);
+}
