@@ -1,0 +1,252 @@
+"""The desktop program in a real window: pictures read back pixel by pixel, real keys,
+exit codes and the console's words for every way a run can end."""
+
+import os
+import random
+import signal
+import subprocess
+import threading
+import time
+import unittest
+
+from harness import PIXELS, Files, Viewer, Xvfb, expected_indices, wait_for
+
+xvfb = None
+
+
+def setUpModule():
+    global xvfb
+    xvfb = Xvfb()
+
+
+def tearDownModule():
+    xvfb.stop()
+
+
+def random_bytes(count, seed):
+    return random.Random(seed).randbytes(count)
+
+
+class Pictures(Files):
+    def show_and_check(self, data, name="image.raw"):
+        viewer = Viewer(xvfb, self.write(name, data))
+        try:
+            viewer.find_window()
+            self.assertEqual(viewer.window_size(), (960, 600))
+            expected = expected_indices(data)
+            wait_for(lambda: viewer.picture_indices_match(expected) is None, 10, "the whole picture")
+            self.assertIsNone(viewer.picture_indices_match(expected))
+            self.assertEqual(viewer.title(), f"QUARVEL - {os.path.join(self.directory, name)}")
+            viewer.key("space")
+            self.assertEqual(viewer.wait_exit(), 0)
+            self.assertTrue(viewer.window_gone())
+            self.assertEqual(viewer.console_text(), "\x1b[H\x1b[2J")
+            self.assertEqual(viewer.standard_output(), b"")
+        finally:
+            viewer.kill()
+
+    def test_one_screen(self):
+        self.show_and_check(random_bytes(128000, 1))
+
+    def test_a_file_that_wraps_covers_the_first_screen(self):
+        self.show_and_check(random_bytes(128000 * 2 + 3001, 2))
+
+    def test_odd_tiny_and_empty_files(self):
+        for data in [b"\x07\x28\x99", b"\x28", b"", b"\x00\x0f" * 321]:
+            with self.subTest(size=len(data)):
+                self.show_and_check(data)
+
+    def test_a_name_with_spaces_and_a_long_name(self):
+        self.show_and_check(random_bytes(2000, 3), name="my picture.raw")
+        self.show_and_check(random_bytes(2000, 4), name="n" * 200 + ".raw")
+
+    def test_a_sparse_file_over_4_gib_is_drawn_whole(self):
+        tail = random_bytes(64000 * 2, 5)
+        path = os.path.join(self.directory, "sparse.raw")
+        size = (5 << 30) + 2 * 12345
+        with open(path, "wb") as out:
+            out.truncate(size - len(tail))
+            out.seek(size - len(tail))
+            out.write(tail)
+        viewer = Viewer(xvfb, path)
+        try:
+            viewer.find_window()
+            # The last screenful of pairs lands on every place, starting where the count says.
+            first_pair = (size - len(tail)) // 2
+            expected = bytearray(PIXELS)
+            for n in range(64000):
+                expected[(first_pair + n) % PIXELS] = tail[2 * n + 1]
+            wait_for(lambda: viewer.picture_indices_match(expected) is None, 60, "the 5 GiB drawing")
+            viewer.key("a")
+            self.assertEqual(viewer.wait_exit(), 0)
+        finally:
+            viewer.kill()
+
+
+class Keys(Files):
+    def test_esc_stops_an_endless_drawing_and_other_keys_do_not(self):
+        viewer = Viewer(xvfb, "/dev/urandom")
+        try:
+            viewer.find_window()
+            self.assertEqual(viewer.title(), "QUARVEL - /dev/urandom")
+            viewer.key("a", "Return")
+            time.sleep(0.5)
+            self.assertIsNone(viewer.process.poll(), "a key other than Esc stopped the drawing")
+            viewer.key("Escape")
+            self.assertEqual(viewer.wait_exit(), 0)
+            self.assertTrue(viewer.window_gone())
+        finally:
+            viewer.kill()
+
+    def test_esc_held_down_stops_the_drawing(self):
+        viewer = Viewer(xvfb, "/dev/zero")
+        try:
+            viewer.find_window()
+            xvfb.run("xdotool", "keydown", "--window", viewer.window, "Escape")
+            self.assertEqual(viewer.wait_exit(), 0)
+        finally:
+            xvfb.run("xdotool", "keyup", "Escape")
+            viewer.kill()
+
+    def test_the_picture_holds_until_a_key_and_modifiers_alone_do_not_count(self):
+        viewer = Viewer(xvfb, self.write("a.raw", random_bytes(1000, 6)))
+        try:
+            viewer.find_window()
+            wait_for(lambda: viewer.title() == f"QUARVEL - {self.directory}/a.raw", 5, "the drawing's end")
+            viewer.key("shift", "ctrl", "alt")
+            time.sleep(0.5)
+            self.assertIsNone(viewer.process.poll(), "the hold ended without a keystroke")
+            viewer.key("x")
+            self.assertEqual(viewer.wait_exit(), 0)
+        finally:
+            viewer.kill()
+
+    def test_ctrl_c_in_the_window_does_not_stop_the_drawing_but_ends_with_255(self):
+        viewer = Viewer(xvfb, "/dev/urandom")
+        try:
+            viewer.find_window()
+            viewer.key("ctrl+c")
+            time.sleep(0.5)
+            self.assertIsNone(viewer.process.poll(), "Ctrl+C stopped the drawing")
+            viewer.key("Escape")
+            self.assertEqual(viewer.wait_exit(), 255)
+            self.assertEqual(viewer.console_text(), "\x1b[H\x1b[2J^C\r\n")
+        finally:
+            viewer.kill()
+
+    def test_sigint_during_a_drawing_that_ends_by_itself(self):
+        viewer = Viewer(xvfb, self.write("a.raw", random_bytes(4000, 7)))
+        try:
+            viewer.find_window()
+            viewer.process.send_signal(signal.SIGINT)
+            self.assertEqual(viewer.wait_exit(), 255)
+            self.assertEqual(viewer.console_text(), "\x1b[H\x1b[2J^C\r\n")
+        finally:
+            viewer.kill()
+
+
+class BadInput(Files):
+    def run_failing(self, name, user=None):
+        viewer = Viewer(xvfb, name, user=user)
+        code = viewer.wait_exit()
+        return code, viewer.console_text().replace("\x1b[H\x1b[2J", "")
+
+    def test_files_that_cannot_be_opened(self):
+        secret = self.write("secret.raw", b"\x00\x01", mode=0o000)
+        cases = [
+            (os.path.join(self.directory, "missing.raw"), None, "no such file or directory"),
+            (os.path.join(self.directory, "missing", "x.raw"), None, "no such file or directory"),
+            (self.directory, None, "it is a directory"),
+            (secret, 65534, "permission denied"),
+        ]
+        for name, user, reason in cases:
+            with self.subTest(name=name):
+                code, text = self.run_failing(name, user)
+                self.assertEqual(code, 1)
+                self.assertEqual(text, f"QUARVEL: cannot open {name}: {reason}\r\n")
+
+    def test_a_name_with_control_characters_is_shown_escaped(self):
+        code, text = self.run_failing("bad\x1b[31m\tname\x7f\udcff.raw")
+        self.assertEqual(code, 1)
+        self.assertEqual(text, "QUARVEL: cannot open bad\\x1B[31m\\x09name\\x7F\\xFF.raw: "
+                               "no such file or directory\r\n")
+
+    def test_a_read_only_file_is_shown_like_any_other(self):
+        data = random_bytes(3000, 8)
+        path = self.write("readonly.raw", data, mode=0o444)
+        viewer = Viewer(xvfb, path, user=65534)
+        try:
+            viewer.find_window()
+            expected = expected_indices(data)
+            wait_for(lambda: viewer.picture_indices_match(expected) is None, 10, "the picture")
+            viewer.key("space")
+            self.assertEqual(viewer.wait_exit(), 0)
+        finally:
+            viewer.kill()
+
+    def test_a_fifo_is_drawn_until_its_writer_closes(self):
+        path = os.path.join(self.directory, "fifo")
+        os.mkfifo(path)
+        data = random_bytes(50001, 9)
+        viewer = Viewer(xvfb, path)
+
+        def feed():
+            with open(path, "wb") as fifo:
+                for start in range(0, len(data), 777):
+                    fifo.write(data[start:start + 777])
+                    fifo.flush()
+                    time.sleep(0.001)
+
+        writer = threading.Thread(target=feed)
+        writer.start()
+        try:
+            viewer.find_window()
+            writer.join(timeout=20)
+            expected = expected_indices(data)
+            wait_for(lambda: viewer.picture_indices_match(expected) is None, 10, "the fifo's picture")
+            self.assertEqual(viewer.title(), f"QUARVEL - {path}")
+            viewer.key("space")
+            self.assertEqual(viewer.wait_exit(), 0)
+        finally:
+            viewer.kill()
+
+    def test_a_fifo_that_never_sends_still_answers_esc(self):
+        path = os.path.join(self.directory, "fifo")
+        os.mkfifo(path)
+        viewer = Viewer(xvfb, path)
+        with open(path, "wb"):
+            try:
+                viewer.find_window()
+                viewer.key("Escape")
+                self.assertEqual(viewer.wait_exit(), 0)
+            finally:
+                viewer.kill()
+
+    def test_a_file_that_shrinks_while_it_is_read(self):
+        path = self.write("shrinking.raw", b"\x01\x02" * (100 << 20))
+        viewer = Viewer(xvfb, path)
+        try:
+            viewer.find_window()
+            os.truncate(path, 1000)
+            wait_for(lambda: "%" not in viewer.title(), 30, "the drawing's end")
+            viewer.key("space")
+            self.assertEqual(viewer.wait_exit(), 0)
+        finally:
+            viewer.kill()
+
+
+class Usage(unittest.TestCase):
+    def test_every_argument_count_but_one_shows_the_usage_screen(self):
+        banner = "QUARVEL - raw data viewer for 320x200 VGA in 256 colours - version 0.8\u00df"
+        for arguments in [[], ["a.raw", "b.raw"], ["a", "b", "c"]]:
+            with self.subTest(arguments=arguments):
+                viewer = Viewer(xvfb, *arguments)
+                self.assertEqual(viewer.wait_exit(), 0)
+                self.assertEqual(viewer.console_text(),
+                                 f"\x1b[H\x1b[2J{banner}\r\n\r\n\x1b[97mUsage QUARVEL IMAGE.RAW\r\n"
+                                 "\x1b[0m")
+                self.assertEqual(viewer.standard_output(), b"")
+
+
+if __name__ == "__main__":
+    unittest.main()
