@@ -19,10 +19,21 @@ int event_fd = -1;
 double refresh_interval = 1.0 / 60;
 char shown_title[512];
 
-bool has_display() {
-  const char* x11 = getenv("DISPLAY");
-  const char* wayland = getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && x11[0] != 0) || (wayland != nullptr && wayland[0] != 0);
+bool is_set(const char* variable) {
+  const char* value = getenv(variable);
+  return value != nullptr && value[0] != 0;
+}
+
+// SDL is asked for the desktop the environment names and no other.
+const char* desktop_driver() {
+  if (is_set("DISPLAY")) return "x11";
+  if (is_set("WAYLAND_DISPLAY")) return "wayland";
+  return nullptr;
+}
+
+bool on_a_desktop() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && (strcmp(driver, "x11") == 0 || strcmp(driver, "wayland") == 0);
 }
 
 // The largest whole scale that leaves a margin on the desktop, and at least 1.
@@ -148,10 +159,20 @@ void take_event(const SDL_Event& event, bool* exposed) {
 }
 
 bool open_window() {
-  if (!has_display()) return false;
+  const char* driver = desktop_driver();
+  if (driver == nullptr) return false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The window's own pixels through X, not an OpenGL texture standing in for them.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  // When the desktop refuses the connection SDL falls back to drawing off screen, where
+  // nobody would see the picture.
+  if (!on_a_desktop()) {
+    SDL_Quit();
+    return false;
+  }
   const int scale = window_scale();
   shown_title[0] = 0;
   window = SDL_CreateWindow("QUARVEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

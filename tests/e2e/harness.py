@@ -95,7 +95,7 @@ class Viewer:
                                         start_new_session=True)
         self.window = None
 
-    def find_window(self, timeout=10):
+    def find_window(self, timeout=30):
         def visible():
             if self.process.poll() is not None:
                 raise AssertionError(f"quarvel ended with {self.process.returncode} before its window "

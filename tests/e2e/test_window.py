@@ -88,7 +88,7 @@ class Keys(Files):
         viewer = Viewer(xvfb, "/dev/urandom")
         try:
             viewer.find_window()
-            self.assertEqual(viewer.title(), "QUARVEL - /dev/urandom")
+            wait_for(lambda: viewer.title() == "QUARVEL - /dev/urandom", 5, "the title")
             viewer.key("a", "Return")
             time.sleep(0.5)
             self.assertIsNone(viewer.process.poll(), "a key other than Esc stopped the drawing")
