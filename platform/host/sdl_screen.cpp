@@ -19,10 +19,18 @@ int event_fd = -1;
 double refresh_interval = 1.0 / 60;
 char shown_title[512];
 
-bool has_display() {
-  const char* x11 = getenv("DISPLAY");
-  const char* wayland = getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && x11[0] != 0) || (wayland != nullptr && wayland[0] != 0);
+bool is_set(const char* variable) {
+  const char* value = getenv(variable);
+  return value != nullptr && value[0] != 0;
+}
+
+// The desktop's own displays only, those the environment names: with them out of reach
+// SDL would otherwise settle for an invisible offscreen window, and the terminal could
+// not take over.
+const char* desktop_video_drivers() {
+  const bool x11 = is_set("DISPLAY");
+  const bool wayland = is_set("WAYLAND_DISPLAY");
+  return x11 && wayland ? "x11,wayland" : x11 ? "x11" : wayland ? "wayland" : nullptr;
 }
 
 // The largest whole scale that leaves a margin on the desktop, and at least 1.
@@ -148,8 +156,10 @@ void take_event(const SDL_Event& event, bool* exposed) {
 }
 
 bool open_window() {
-  if (!has_display()) return false;
+  const char* drivers = desktop_video_drivers();
+  if (drivers == nullptr) return false;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   const int scale = window_scale();
