@@ -22,8 +22,10 @@ namespace {
 // at once, so a short wait tells the two apart.
 const int escape_sequence_wait_ms = 10;
 
-// What a signal handler writes to give the terminal back: the user's screen and cursor.
-const char leave_sequence[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// What gives the terminal back, also from a signal handler: the user's screen and
+// cursor. The alternate screen is cleared first, so that a terminal without one (the
+// Linux console) is left blank rather than with the picture.
+const char leave_sequence[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
 const char enter_sequence[] = "\x1b[?1049h\x1b[?25l";
 const char upper_half_block[] = "\xe2\x96\x80";
 
@@ -420,6 +422,8 @@ void watch_resizes() {
   struct sigaction action;
   memset(&action, 0, sizeof action);
   action.sa_handler = on_resize;
+  // Reads and writes go on across a resize; the wait for events still wakes.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(SIGWINCH, &action, &previous_resize_action);
 }
