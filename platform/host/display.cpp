@@ -10,13 +10,23 @@
 unsigned char host_framebuffer[display_pixel_count];
 const HostScreen* host_screen = nullptr;
 
+namespace {
+
+// The screen is in use from the start of its opening, so that a signal meanwhile
+// still gives back what it has taken.
+bool try_screen(const HostScreen& screen) {
+  host_screen = &screen;
+  if (screen.open()) return true;
+  host_screen = nullptr;
+  return false;
+}
+
+}  // namespace
+
+// A window where the desktop allows one, else the terminal the program runs in.
 bool display_graphics_mode() {
   memset(host_framebuffer, 0, sizeof host_framebuffer);
-  if (host_sdl_screen.open()) {
-    host_screen = &host_sdl_screen;
-  } else {
-    return false;
-  }
+  if (!try_screen(host_sdl_screen) && !try_screen(host_terminal_screen)) return false;
   host_tick();
   return true;
 }

@@ -24,16 +24,13 @@ bool is_set(const char* variable) {
   return value != nullptr && value[0] != 0;
 }
 
-// SDL is asked for the desktop the environment names and no other.
-const char* desktop_driver() {
-  if (is_set("DISPLAY")) return "x11";
-  if (is_set("WAYLAND_DISPLAY")) return "wayland";
-  return nullptr;
-}
-
-bool on_a_desktop() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver != nullptr && (strcmp(driver, "x11") == 0 || strcmp(driver, "wayland") == 0);
+// The desktop's own displays only, those the environment names: with them out of reach
+// SDL would otherwise settle for an invisible offscreen window, and the terminal could
+// not take over.
+const char* desktop_video_drivers() {
+  const bool x11 = is_set("DISPLAY");
+  const bool wayland = is_set("WAYLAND_DISPLAY");
+  return x11 && wayland ? "x11,wayland" : x11 ? "x11" : wayland ? "wayland" : nullptr;
 }
 
 // The largest whole scale that leaves a margin on the desktop, and at least 1.
@@ -159,20 +156,14 @@ void take_event(const SDL_Event& event, bool* exposed) {
 }
 
 bool open_window() {
-  const char* driver = desktop_driver();
-  if (driver == nullptr) return false;
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+  const char* drivers = desktop_video_drivers();
+  if (drivers == nullptr) return false;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The window's own pixels through X, not an OpenGL texture standing in for them.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-  // When the desktop refuses the connection SDL falls back to drawing off screen, where
-  // nobody would see the picture.
-  if (!on_a_desktop()) {
-    SDL_Quit();
-    return false;
-  }
   const int scale = window_scale();
   shown_title[0] = 0;
   window = SDL_CreateWindow("QUARVEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

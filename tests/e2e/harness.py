@@ -51,12 +51,15 @@ def wait_for(condition, timeout, what):
 
 
 class Xvfb:
-    """A private X server for one test module."""
+    """A private X server for one test module. It must not reset when its last client
+    leaves: a client that connects during the reset is dropped, and the next test's
+    window would fail to open now and then."""
 
     def __init__(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as number:

@@ -1,0 +1,446 @@
+"""The built quarvel drawing in a real terminal: tmux for what the user sees and the keys,
+a pseudo-terminal of the test's own for the bytes the program writes.
+
+Needs QUARVEL (the program) and PALETTE (the VGA default palette table) in the environment.
+"""
+
+import fcntl
+import os
+import pty
+import random
+import re
+import select
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import termios
+import time
+import unittest
+
+QUARVEL = os.environ["QUARVEL"]
+PALETTE_FILE = os.environ["PALETTE"]
+
+UPPER_HALF_BLOCK = "\u2580"
+NOWHERE_LINE = "QUARVEL: nowhere to show the picture: no graphical display and no terminal"
+TIMEOUT = 15.0
+
+
+def read_palette():
+    palette = {}
+    with open(PALETTE_FILE) as table:
+        for line in table:
+            if line.strip() and not line.startswith("#"):
+                index, *six_bit = (int(field) for field in line.split())
+                palette[index] = tuple((v << 2) | (v >> 4) for v in six_bit)
+    assert len(palette) == 256
+    return palette
+
+
+PALETTE = read_palette()
+
+
+def xterm_rgb(number):
+    if number >= 232:
+        return (8 + 10 * (number - 232),) * 3
+    levels = (0, 95, 135, 175, 215, 255)
+    cube = number - 16
+    return (levels[cube // 36], levels[cube // 6 % 6], levels[cube % 6])
+
+
+def nearest_xterm(rgb):
+    # The cube and the grey ramp only; on a tie the lower number.
+    return min(range(16, 256),
+               key=lambda n: (sum((a - b) ** 2 for a, b in zip(xterm_rgb(n), rgb)), n))
+
+
+def truecolour(index):
+    return ("rgb", PALETTE[index])
+
+
+def colour_256(index):
+    return ("xterm", nearest_xterm(PALETTE[index]))
+
+
+def random_screen(seed):
+    return random.Random(seed).randbytes(128000)
+
+
+def expected_cells(screen, columns, rows, colour):
+    """What each cell must show: the scale is the smallest whole k that fits."""
+    k = 1
+    while 320 // k > columns or 200 // (2 * k) > rows:
+        k += 1
+
+    def pixel(x, y):
+        return screen[2 * (y * 320 + x) + 1]
+
+    return {(c, r): (UPPER_HALF_BLOCK, colour(pixel(c * k, 2 * r * k)),
+                     colour(pixel(c * k, (2 * r + 1) * k)))
+            for r in range(200 // (2 * k)) for c in range(320 // k)}
+
+
+SGR = re.compile(r"\x1b\[([0-9;]*)m")
+
+
+def sgr_colour(params, i):
+    """The colour that starts at params[i] (38 or 48), and the index after it."""
+    if params[i + 1] == 2:
+        return ("rgb", tuple(params[i + 2:i + 5])), i + 5
+    return ("xterm", params[i + 2]), i + 3
+
+
+def parse_capture(text):
+    """capture-pane -p -e output as {(column, row): (character, fg, bg)}."""
+    cells = {}
+    fg = bg = None
+    for row, line in enumerate(text.split("\n")):
+        column, position = 0, 0
+        while position < len(line):
+            match = SGR.match(line, position)
+            if match is None:
+                cells[(column, row)] = (line[position], fg, bg)
+                column += 1
+                position += 1
+                continue
+            position = match.end()
+            params = [int(p) if p else 0 for p in match.group(1).split(";")]
+            i = 0
+            while i < len(params):
+                p = params[i]
+                if p == 0:
+                    fg = bg = None
+                elif p in (38, 48):
+                    value, i = sgr_colour(params, i)
+                    if p == 38:
+                        fg = value
+                    else:
+                        bg = value
+                    continue
+                elif 30 <= p <= 37 or 90 <= p <= 97:
+                    fg = ("xterm", p - 30 if p < 90 else p - 82)
+                elif 40 <= p <= 47 or 100 <= p <= 107:
+                    bg = ("xterm", p - 40 if p < 100 else p - 92)
+                elif p == 39:
+                    fg = None
+                elif p == 49:
+                    bg = None
+                i += 1
+    return cells
+
+
+def differences(expected, shown, limit=5):
+    wrong = [(place, want, shown.get(place)) for place, want in sorted(expected.items())
+             if shown.get(place) != want]
+    lines = ["cell %s: want %s, shown %s" % item for item in wrong[:limit]]
+    return "%d of %d cells differ\n%s" % (len(wrong), len(expected), "\n".join(lines))
+
+
+def wait_for(condition, what, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out after %.0f s waiting for %s" % (timeout, what))
+        time.sleep(0.03)
+
+
+def environment_without_display(**extra):
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "COLORTERM", "TMUX")}
+    env.update(extra)
+    return env
+
+
+# The shell in the pane notes the terminal's modes before and after, the program's
+# process id and its exit status, then stays so that the screen can be read.
+PANE_SCRIPT = """\
+ulimit -c 0
+stty -a > before
+sh -c 'echo $$ > pid.new && mv pid.new pid && exec "$0" "$@"' "$QUARVEL" "$1"
+status=$?
+stty -a > after
+echo $status > status.new && mv status.new status
+exec sleep 600
+"""
+
+
+class Pane:
+    """quarvel FILE in a tmux pane of its own server."""
+
+    def __init__(self, test, file_name, columns=80, rows=25, colorterm="truecolor"):
+        self.directory = tempfile.mkdtemp(prefix="quarvel-terminal-")
+        test.addCleanup(self.close)
+        self.socket = os.path.join(self.directory, "tmux.socket")
+        script = os.path.join(self.directory, "pane.sh")
+        with open(script, "w") as out:
+            out.write(PANE_SCRIPT)
+        extra = {"QUARVEL": QUARVEL}
+        if colorterm:
+            extra["COLORTERM"] = colorterm
+        settings = []
+        for name, value in extra.items():
+            settings += ["-e", "%s=%s" % (name, value)]
+        self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "-c", self.directory,
+                  *settings, "sh", script, file_name)
+        self.pid = int(wait_for(lambda: self.read_file("pid"), "the program to start"))
+
+    def tmux(self, *arguments):
+        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *arguments],
+                              env=environment_without_display(), check=True,
+                              capture_output=True, text=True, timeout=TIMEOUT).stdout
+
+    def read_file(self, name):
+        try:
+            with open(os.path.join(self.directory, name)) as f:
+                return f.read().strip()
+        except FileNotFoundError:
+            return None
+
+    def close(self):
+        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
+        shutil.rmtree(self.directory, ignore_errors=True)
+
+    def cells(self):
+        return parse_capture(self.tmux("capture-pane", "-p", "-e", "-t", "0"))
+
+    def screen_text(self):
+        return self.tmux("capture-pane", "-p", "-t", "0")
+
+    def show(self, variable):
+        return self.tmux("display", "-p", "-t", "0", "#{%s}" % variable).strip()
+
+    def send(self, *keys):
+        self.tmux("send-keys", "-t", "0", *keys)
+
+    def send_bytes(self, data):
+        self.tmux("send-keys", "-t", "0", "-H", *("%02x" % b for b in data))
+
+    def resize(self, columns, rows):
+        self.tmux("resize-window", "-t", "0", "-x", str(columns), "-y", str(rows))
+
+    def wait_for_picture(self, expected):
+        """Polls until the pane shows the expected cells; fails with the differences."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            shown = self.cells()
+            if all(shown.get(place) == want for place, want in expected.items()):
+                return shown
+            if time.monotonic() > deadline:
+                raise AssertionError("picture never shown: " + differences(expected, shown))
+            time.sleep(0.05)
+
+    def wait_for_graphics(self):
+        wait_for(lambda: self.show("alternate_on") == "1", "the alternate screen")
+        wait_for(lambda: UPPER_HALF_BLOCK in self.screen_text(), "the first frame")
+
+    def running(self):
+        return self.read_file("status") is None
+
+    def wait_for_exit(self):
+        return int(wait_for(lambda: self.read_file("status"), "the program to end"))
+
+    def modes(self, name):
+        # The size is no mode: a test may resize the terminal meanwhile.
+        return re.sub(r"rows \d+; columns \d+; ", "", self.read_file(name))
+
+    def assert_terminal_given_back(self, test):
+        test.assertEqual(self.modes("before"), self.modes("after"), "stty -a differs")
+        test.assertEqual(self.show("alternate_on"), "0", "still on the alternate screen")
+        test.assertEqual(self.show("cursor_flag"), "1", "the cursor stays hidden")
+        test.assertNotIn(UPPER_HALF_BLOCK, self.screen_text(), "the picture is left on screen")
+
+
+class Files:
+    def __init__(self, test):
+        self.directory = tempfile.mkdtemp(prefix="quarvel-files-")
+        test.addCleanup(shutil.rmtree, self.directory, True)
+
+    def write(self, name, data):
+        path = os.path.join(self.directory, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+
+class PictureInTmux(unittest.TestCase):
+    def test_truecolour_cells_at_each_size_and_after_resizes(self):
+        screen = random_screen(4)
+        path = Files(self).write("picture.raw", screen)
+        pane = Pane(self, path, 80, 25, "truecolor")
+        for columns, rows in ((80, 25), (160, 50), (100, 30)):
+            with self.subTest(size="%dx%d" % (columns, rows)):
+                if (columns, rows) != (80, 25):
+                    pane.resize(columns, rows)
+                expected = expected_cells(screen, columns, rows, truecolour)
+                shown = pane.wait_for_picture(expected)
+                # The picture stands at the top-left; the rest of the terminal is empty.
+                beside = [place for place, cell in shown.items()
+                          if place not in expected and cell[0] != " "]
+                self.assertEqual(beside, [], "cells drawn outside the picture")
+        self.assertTrue(pane.running(), "the picture must hold until a key")
+        pane.send("x")
+        self.assertEqual(pane.wait_for_exit(), 0)
+        pane.assert_terminal_given_back(self)
+
+    def test_without_truecolour_the_nearest_of_256_colours(self):
+        screen = random_screen(5)
+        path = Files(self).write("picture.raw", screen)
+        for colorterm in (None, "yes"):
+            with self.subTest(COLORTERM=colorterm):
+                pane = Pane(self, path, 80, 25, colorterm)
+                pane.wait_for_picture(expected_cells(screen, 80, 25, colour_256))
+                pane.send("x")
+                self.assertEqual(pane.wait_for_exit(), 0)
+
+
+class KeysInTmux(unittest.TestCase):
+    def picture_changes(self, pane):
+        first = pane.screen_text(), pane.cells()
+        return wait_for(lambda: (pane.screen_text(), pane.cells()) != first,
+                        "the drawing to go on")
+
+    def test_escape_stops_an_endless_drawing_and_other_keys_do_not(self):
+        pane = Pane(self, "/dev/urandom")
+        pane.wait_for_graphics()
+        pane.send("x")
+        pane.send("Up")
+        pane.send("F5")
+        pane.send_bytes(b"\x1b[I")  # a focus report
+        pane.send_bytes(b"\x1b[<0;10;5M")  # a mouse report
+        pane.send("M-a")  # Alt+a: ESC and a letter, not Esc
+        # The program reads its keys at every frame; a few frames' time is plenty.
+        time.sleep(0.5)
+        self.assertTrue(pane.running(), "a key other than Esc stopped the drawing")
+        self.picture_changes(pane)
+        pane.send("Escape")
+        self.assertEqual(pane.wait_for_exit(), 0)
+        pane.assert_terminal_given_back(self)
+
+    def test_the_held_picture_waits_for_a_key_not_for_reports(self):
+        path = Files(self).write("picture.raw", random_screen(6))
+        pane = Pane(self, path)
+        pane.wait_for_graphics()
+        reports = [b"\x1b[I", b"\x1b[O", b"\x1b[<0;10;5M", b"\x1b[<0;10;5m", b"\x1b[M !!",
+                   b"\x1b[?62;22c", b"\x1b[12;40R", b"\x1b]11;rgb:0000/0000/0000\x07",
+                   b"\x1bP1$r0m\x1b\\"]
+        for report in reports:
+            pane.send_bytes(report)
+        time.sleep(0.5)
+        self.assertTrue(pane.running(), "a report from the terminal ended the wait")
+        pane.send("Left")
+        self.assertEqual(pane.wait_for_exit(), 0)
+        pane.assert_terminal_given_back(self)
+
+    def test_every_way_out_gives_the_terminal_back(self):
+        path = Files(self).write("picture.raw", random_screen(7))
+        ways_out = [("Ctrl+C", lambda pane: pane.send("C-c"), 255, True),
+                    ("SIGINT", lambda pane: os.kill(pane.pid, signal.SIGINT), 255, True),
+                    ("SIGTERM", lambda pane: os.kill(pane.pid, signal.SIGTERM), 128 + 15, False),
+                    ("SIGHUP", lambda pane: os.kill(pane.pid, signal.SIGHUP), 128 + 1, False),
+                    ("SIGQUIT", lambda pane: os.kill(pane.pid, signal.SIGQUIT), 128 + 3, False)]
+        for name, leave, status, writes_break in ways_out:
+            with self.subTest(way_out=name):
+                pane = Pane(self, path)
+                pane.wait_for_graphics()
+                leave(pane)
+                self.assertEqual(pane.wait_for_exit(), status)
+                pane.assert_terminal_given_back(self)
+                self.assertEqual("^C" in pane.screen_text(), writes_break)
+
+
+def run_in_own_terminal(test, arguments, env, until_drawn, then_keys, columns=80, rows=25):
+    """Runs quarvel on a pseudo-terminal of the test's own: until_drawn(output) says when
+    to type then_keys. Returns every byte the program wrote and its exit status."""
+    pid, master = pty.fork()
+    if pid == 0:
+        try:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+            os.execve(QUARVEL, [QUARVEL, *arguments], env)
+        finally:
+            os._exit(127)
+    test.addCleanup(os.close, master)
+    written = bytearray()
+    typed = False
+    deadline = time.monotonic() + TIMEOUT
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.05)
+        if ready:
+            try:
+                chunk = os.read(master, 65536)
+            except OSError:
+                chunk = b""
+            if not chunk:
+                break
+            written += chunk
+        if not typed and until_drawn(bytes(written)):
+            os.write(master, then_keys)
+            typed = True
+    else:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        raise AssertionError("the program did not end; it wrote %d bytes" % len(written))
+    _, status = os.waitpid(pid, 0)
+    return bytes(written), os.waitstatus_to_exitcode(status)
+
+
+class TrafficOnOwnTerminal(unittest.TestCase):
+    def test_frames_without_changes_send_nothing(self):
+        files = Files(self)
+        env = environment_without_display(COLORTERM="truecolor")
+        first_frame = lambda out: out.count(UPPER_HALF_BLOCK.encode()) >= 80 * 25
+        # One frame: an empty file draws nothing on the black screen.
+        once, status = run_in_own_terminal(self, [files.write("empty.raw", b"")], env,
+                                           first_frame, b"x")
+        self.assertEqual(status, 0)
+        self.assertIn(b"\x1b[?1049h", once)
+        # About thirty frames a second of black drawn over black, then Esc.
+        started = []
+
+        def after_a_second(out):
+            if first_frame(out) and not started:
+                started.append(time.monotonic())
+            return started and time.monotonic() - started[0] > 1.0
+
+        endless, status = run_in_own_terminal(self, ["/dev/zero"], env, after_a_second, b"\x1b")
+        self.assertEqual(status, 0)
+        self.assertLessEqual(len(endless), len(once) + 16,
+                             "a second of unchanged frames sent %d bytes more than one frame"
+                             % (len(endless) - len(once)))
+
+    def test_an_unreachable_display_falls_back_to_the_terminal(self):
+        env = environment_without_display(DISPLAY=":4321")
+        path = Files(self).write("picture.raw", random_screen(8))
+        out, status = run_in_own_terminal(
+            self, [path], env, lambda out: out.count(UPPER_HALF_BLOCK.encode()) >= 80 * 25, b"x")
+        self.assertEqual(status, 0)
+        self.assertIn(b"\x1b[?1049h", out)
+        self.assertTrue(out.endswith(b"\x1b[?1049l"), out[-40:])
+
+
+class NowhereToShow(unittest.TestCase):
+    def test_no_display_and_no_terminal_is_one_line_and_exit_code_1(self):
+        files = Files(self)
+        path = files.write("picture.raw", random_screen(9))
+        for display in (None, ":4321"):
+            with self.subTest(DISPLAY=display):
+                env = environment_without_display()
+                if display:
+                    env["DISPLAY"] = display
+                with open(files.write("out", b""), "wb") as out, \
+                        open(files.write("err", b""), "wb") as err:
+                    result = subprocess.run([QUARVEL, path], stdin=subprocess.DEVNULL, stdout=out,
+                                            stderr=err, env=env, start_new_session=True,
+                                            timeout=TIMEOUT)
+                self.assertEqual(result.returncode, 1)
+                with open(os.path.join(files.directory, "err"), "rb") as f:
+                    said = re.sub(rb"\x1b\[[0-9;]*[A-Za-z]", b"", f.read()).decode()
+                self.assertEqual(said.splitlines(), [NOWHERE_LINE])
+                self.assertEqual(os.path.getsize(os.path.join(files.directory, "out")), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
