@@ -120,8 +120,11 @@ class Viewer:
         return int(fields["Width"]), int(fields["Height"])
 
     def key(self, *keys):
+        """Types keys into the focused window. They are not aimed at the window itself:
+        xdotool would give up on a window that closes between a key's press and its
+        release, and leave the key down in the server for the next test."""
         self.xvfb.run("xdotool", "windowfocus", "--sync", self.window)
-        self.xvfb.run("xdotool", "key", "--window", self.window, *keys)
+        self.xvfb.run("xdotool", "key", *keys)
 
     def screenshot(self):
         """The window's client area as rows of (red, green, blue)."""

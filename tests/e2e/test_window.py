@@ -102,7 +102,8 @@ class Keys(Files):
         viewer = Viewer(xvfb, "/dev/zero")
         try:
             viewer.find_window()
-            xvfb.run("xdotool", "keydown", "--window", viewer.window, "Escape")
+            xvfb.run("xdotool", "windowfocus", "--sync", viewer.window)
+            xvfb.run("xdotool", "keydown", "Escape")
             self.assertEqual(viewer.wait_exit(), 0)
         finally:
             xvfb.run("xdotool", "keyup", "Escape")
