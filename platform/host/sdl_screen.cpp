@@ -151,6 +151,9 @@ bool open_window() {
   if (!has_display()) return false;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // The software renderer draws into the window's surface; left to itself, SDL would put
+  // that surface in an OpenGL texture, which takes longer to start and far more memory.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   const int scale = window_scale();
   shown_title[0] = 0;
