@@ -17,6 +17,7 @@ bool display_graphics_mode() {
   } else {
     return false;
   }
+  // The first frame: the black picture, at once.
   host_tick();
   return true;
 }

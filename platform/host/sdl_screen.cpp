@@ -175,8 +175,6 @@ bool open_window() {
   }
   find_event_descriptor();
   find_refresh_interval();
-  set_title(true);
-  draw_picture();
   return true;
 }
 
