@@ -49,7 +49,6 @@ Window watched = None;
 double mapped_at = -1;
 bool escape_sent = false;
 bool gone = false;
-bool saw_progress = false;
 double drawn_at = -1;
 double visible_at = -1;
 double key_at = -1;
@@ -137,9 +136,12 @@ void read_title(Window window) {
       text == nullptr) {
     return;
   }
-  const bool progress = strchr(reinterpret_cast<char*>(text), '%') != nullptr;
-  if (progress) saw_progress = true;
-  if (!progress && saw_progress && drawn_at < 0) drawn_at = now_ms();
+  // The title names the file from the first frame on, with the drawing's progress while
+  // it runs; the window's first title, before any frame, names only the program.
+  const char* title = reinterpret_cast<char*>(text);
+  const bool names_file = strstr(title, " - ") != nullptr;
+  const bool progress = strchr(title, '%') != nullptr;
+  if (names_file && !progress && drawn_at < 0) drawn_at = now_ms();
   XFree(text);
 }
 
