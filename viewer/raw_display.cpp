@@ -15,11 +15,15 @@ unsigned draw_position;
 
 // Stores the colours of count pairs (the second byte of each) from the draw position
 // on, without crossing the end of the screen. The loop is kept plain so that it
-// compiles to a vector copy where the platform allows.
+// compiles to a vector copy where the platform allows: it counts the screen offset
+// itself, up to an end it cannot wrap past, and steps through the pairs by pointer,
+// so that the compiler can tell both sides are contiguous.
 void store_pairs(const unsigned char* pairs, unsigned count) {
-  const unsigned start = draw_position;
-  for (unsigned i = 0; i < count; ++i) display_store(start + i, pairs[2 * i + 1]);
-  draw_position = start + count == display_pixel_count ? 0 : start + count;
+  const unsigned end = draw_position + count;
+  for (unsigned offset = draw_position; offset < end; ++offset, pairs += 2) {
+    display_store(offset, pairs[1]);
+  }
+  draw_position = end == display_pixel_count ? 0 : end;
 }
 
 unsigned smaller(unsigned long long a, unsigned b) { return a < b ? static_cast<unsigned>(a) : b; }

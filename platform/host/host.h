@@ -13,7 +13,8 @@ extern unsigned char host_framebuffer[display_pixel_count];
 
 // A place the host shows the picture on: a window, or the terminal itself.
 struct HostScreen {
-  // Shows a black picture; false when this screen cannot be had here.
+  // Makes the picture ready to be shown, black until the first frame; false when this
+  // screen cannot be had here.
   bool (*open)();
   // Shows host_framebuffer as it is now; drawing says whether more is coming.
   void (*present)(bool drawing);

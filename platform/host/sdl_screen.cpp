@@ -161,7 +161,8 @@ bool open_window() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // The window's own pixels through X, not an OpenGL texture standing in for them.
+  // The software renderer draws into the window's surface; left to itself, SDL would put
+  // that surface in an OpenGL texture, which takes longer to start and far more memory.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
   const int scale = window_scale();
@@ -184,8 +185,6 @@ bool open_window() {
   }
   find_event_descriptor();
   find_refresh_interval();
-  set_title(true);
-  draw_picture();
   return true;
 }
 
