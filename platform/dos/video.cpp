@@ -3,6 +3,9 @@
 #include "dos.h"
 
 void bios_set_video_mode(unsigned char mode) {
-  // Some BIOSes lose BP in their video service.
-  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp" : : "a"(mode) : "cc", "memory");
+  // AH=00h: the whole of AX is given. Some BIOSes lose BP in their video service.
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               :
+               : "a"(static_cast<unsigned short>(mode))
+               : "cc", "memory");
 }

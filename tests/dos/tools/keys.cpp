@@ -1,5 +1,5 @@
-// KEYS.COM: takes every keystroke waiting in the BIOS buffer and writes them to
-// KEYS.DAT, two bytes each (character code, then scan code).
+// KEYS.COM [FILE]: takes every keystroke waiting in the BIOS buffer and writes them
+// to FILE (KEYS.DAT by default), two bytes each (character code, then scan code).
 
 #include "tool.h"
 
@@ -7,7 +7,8 @@ namespace {
 unsigned short keys[32];
 }
 
-void tool_main(const char*, unsigned) {
+void tool_main(const char* tail, unsigned length) {
+  char name[13];
   unsigned count = 0;
   for (;;) {
     bool waiting;
@@ -18,5 +19,5 @@ void tool_main(const char*, unsigned) {
     asm volatile("int $0x16" : "+a"(ax) : : "cc");
     keys[count++] = ax;
   }
-  write_file("KEYS.DAT", keys, 2 * count);
+  write_file(name_argument(tail, length, name, "KEYS.DAT"), keys, 2 * count);
 }

@@ -1,5 +1,5 @@
-// SCREEN.COM: writes SCREEN.DAT: video mode, columns, rows, cursor row and column
-// (page 0), then every cell of text page 0 as character and attribute.
+// SCREEN.COM [FILE]: writes FILE (SCREEN.DAT by default): video mode, columns, rows, cursor row and
+// column (page 0), then every cell of text page 0 as character and attribute.
 
 #include "tool.h"
 
@@ -7,7 +7,8 @@ namespace {
 unsigned char dump[5 + 132 * 60 * 2];
 }
 
-void tool_main(const char*, unsigned) {
+void tool_main(const char* tail, unsigned length) {
+  char name[13];
   unsigned short regs[3];
   const unsigned short mode_and_columns = video_bios(0x0F00, 0, 0, 0, regs);
   const unsigned char mode = static_cast<unsigned char>(mode_and_columns);
@@ -23,5 +24,5 @@ void tool_main(const char*, unsigned) {
   const unsigned short memory = mode == 7 ? 0xB000 : 0xB800;
   const unsigned cells = mode <= 3 || mode == 7 ? columns * rows : 0;
   for (unsigned i = 0; i < 2 * cells; ++i) dump[5 + i] = far_load_byte(memory, i);
-  write_file("SCREEN.DAT", dump, 5 + 2 * cells);
+  write_file(name_argument(tail, length, name, "SCREEN.DAT"), dump, 5 + 2 * cells);
 }

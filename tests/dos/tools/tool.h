@@ -35,6 +35,20 @@ inline unsigned char far_load_byte(unsigned short segment, unsigned offset) {
   return value;
 }
 
+// The first word of the command tail as a file name, or fallback when there is none.
+inline const char* name_argument(const char* tail, unsigned length, char (&name)[13],
+                                 const char* fallback) {
+  unsigned start = 0;
+  while (start < length && tail[start] == ' ') ++start;
+  unsigned kept = 0;
+  while (start + kept < length && tail[start + kept] > ' ' && kept < 12) {
+    name[kept] = tail[start + kept];
+    ++kept;
+  }
+  name[kept] = 0;
+  return kept != 0 ? name : fallback;
+}
+
 // The value of the hexadecimal digits at the start of text, skipping blanks.
 inline unsigned hex_argument(const char** text, const char* end) {
   while (*text < end && **text == ' ') ++*text;
