@@ -295,6 +295,32 @@ class KeysDuringDrawingTest(DosTestCase):
         self.assert_vectors_given_back(session, (1, 2))
 
 
+class BreakTest(DosTestCase):
+    """Ctrl+Break during the drawing. DOSBox 0.74 cannot deliver Ctrl+Break from the
+    keyboard (its BIOS leaves Ctrl+Pause unhandled), so the resident BREAKER.COM makes
+    F12 do what a BIOS does for it."""
+
+    def test_break_during_drawing(self):
+        files = {"ONE.RAW": pattern(2 * SCREEN_PIXELS, 7)}
+        lines = ["VECTORS V0.DAT", "BREAKER"] + case_lines(1, " ONE.RAW")
+        session = self.session(lines, files, cycles=SLOW_CYCLES).start()
+        drawn = KeysDuringDrawingTest.drawn_pixels
+        drawn_at_break = wait_until(lambda: drawn(self, session), 60, "the drawing to start")
+        session.keys("F12")
+        wait_until(lambda: (drawn(self, session) or 0) > drawn_at_break, 30,
+                   "the drawing to go on after Ctrl+Break")
+        session.wait_for_exit(60)
+
+        self.assertEqual(session.exit_code("RC1.TXT"), 255)
+        screen = session.text_screen("S1.DAT")
+        self.assertEqual((screen.mode, screen.columns), (3, 80))
+        self.assert_row(screen, 0, b"^C", 0x07)
+        self.assert_blank_rows(screen, 1, 0x07)
+        self.assertEqual(screen.cursor, (1, 0))
+        self.assertEqual(session.waiting_keys("K1.DAT"), [], "the keyboard buffer is emptied")
+        self.assert_vectors_given_back(session, (1,))
+
+
 def main():
     global options
     parser = argparse.ArgumentParser()
