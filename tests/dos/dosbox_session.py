@@ -80,7 +80,7 @@ class Session:
     """One DOSBox run over a batch of lines, on a fresh C: drive."""
 
     def __init__(self, x_server, program, tools_dir, batch_lines, files=None, cycles="max",
-                 read_only=()):
+                 read_only=(), machine="svga_s3"):
         self.x_server = x_server
         self.directory = tempfile.mkdtemp(prefix="quarvel-dosbox-")
         os.chmod(self.directory, 0o777)
@@ -105,6 +105,7 @@ class Session:
         self.configuration = os.path.join(self.directory, "dosbox.conf")
         with open(self.configuration, "w") as file:
             file.write(
+                f"[dosbox]\nmachine={machine}\n"
                 "[sdl]\noutput=surface\n"
                 "[render]\nscaler=none\naspect=false\nframeskip=0\n"
                 f"[cpu]\ncycles={cycles}\n"
@@ -144,23 +145,23 @@ class Session:
         return subprocess.run(["xdotool", *arguments], env=self.environment, capture_output=True,
                               text=True, timeout=20).stdout
 
+    def top_level_window(self):
+        """DOSBox's own window, which SDL keeps across video modes and reads keys from."""
+        found = self.xdotool("search", "--onlyvisible", "--pid", str(self.process.pid),
+                             "--class", "dosbox").split()
+        return found[0] if found else None
+
     def find_window(self, timeout=20):
-        """DOSBox's window; SDL may make a new one when the video mode changes."""
-
-        def visible():
-            found = self.xdotool("search", "--onlyvisible", "--pid", str(self.process.pid)).split()
-            return found[-1] if found else None
-
-        self.window = wait_until(visible, timeout, "the DOSBox window")
+        self.window = wait_until(self.top_level_window, timeout, "the DOSBox window")
         return self.window
 
     def window_size(self):
         """The size of the screen DOSBox shows, or None while it has no window."""
-        found = self.xdotool("search", "--onlyvisible", "--pid", str(self.process.pid)).split()
-        if not found:
+        window = self.top_level_window()
+        if window is None:
             return None
-        self.window = found[-1]
-        output = subprocess.run(["xwininfo", "-id", self.window], env=self.environment,
+        self.window = window
+        output = subprocess.run(["xwininfo", "-id", window], env=self.environment,
                                 capture_output=True, text=True, timeout=20).stdout
         values = {}
         for line in output.splitlines():
@@ -181,11 +182,15 @@ class Session:
         return parse_xwd(data)
 
     def keys(self, *names):
+        if self.window is None:
+            self.find_window()
         self.xdotool("windowfocus", "--sync", self.window)
         self.xdotool("key", "--delay", "50", *names)
 
     def hold_key(self, name):
         """A key held down for a moment, as a person presses it."""
+        if self.window is None:
+            self.find_window()
         self.xdotool("windowfocus", "--sync", self.window)
         self.xdotool("keydown", name)
         time.sleep(0.15)

@@ -19,6 +19,8 @@ SCREEN_PIXELS = 320 * 200
 BLACK = (0, 0, 0)
 ESCAPE_KEY = (0x01, 0x1B)
 SLOW_CYCLES = 3000
+# Longer than the 79 characters a name was once cut to.
+LONG_NAME = b"\\".join([b"NOWHERE"] + [b"DIRECTRY"] * 9 + [b"PICTURE.RAW"])
 
 options = None
 x_server = None
@@ -70,9 +72,9 @@ def pattern(length, seed):
 
 
 class DosTestCase(unittest.TestCase):
-    def session(self, batch_lines, files=None, cycles="max", read_only=()):
+    def session(self, batch_lines, files=None, cycles="max", read_only=(), machine="svga_s3"):
         session = Session(x_server, options.program, options.tools, batch_lines, files, cycles,
-                          read_only)
+                          read_only, machine)
         self.addCleanup(session.remove)
         return session
 
@@ -107,6 +109,7 @@ class TextScreenTest(DosTestCase):
         lines += case_lines(6, " FOLDER", ["SETUP 3"])
         lines += case_lines(7, " NOREAD.RAW")
         lines += case_lines(8, "\tNAME.RAW\t")
+        lines += case_lines(9, " " + LONG_NAME.decode())
         files = {"FOLDER": None, "NOREAD.RAW": b"xy", "FIRST.RAW": b"ab"}
         session = self.session(lines, files)
         os.chmod(os.path.join(session.drive, "NOREAD.RAW"), 0)
@@ -179,12 +182,29 @@ class TextScreenTest(DosTestCase):
                             0x07)
             self.assertEqual(session.exit_code("RC8.TXT"), 1)
 
+        with self.subTest("a long name is shown whole"):
+            screen = session.text_screen("S9.DAT")
+            message = b"QUARVEL: cannot open " + LONG_NAME + b": no such file or directory"
+            self.assert_row(screen, 0, message[:80], 0x07)
+            self.assert_row(screen, 1, message[80:], 0x07)
+            self.assertEqual(session.exit_code("RC9.TXT"), 1)
+
         with self.subTest("the vectors are given back"):
-            self.assert_vectors_given_back(session, range(1, 9))
+            self.assert_vectors_given_back(session, range(1, 10))
 
         with self.subTest("no keystroke is taken or left"):
-            for number in range(1, 9):
+            for number in range(1, 10):
                 self.assertEqual(session.waiting_keys(f"K{number}.DAT"), [], f"case {number}")
+
+    def test_monochrome_text_mode(self):
+        """Mode 7 stays, and the console writes into its memory at B000h."""
+        session = self.session(case_lines(1, ""), machine="hercules").run()
+        screen = session.text_screen("S1.DAT")
+        self.assertEqual((screen.mode, screen.columns), (7, 80))
+        self.assert_row(screen, 0, BANNER, 0x07)
+        self.assert_row(screen, 2, USAGE, 0x0F, 0x07)
+        self.assertEqual(screen.cursor, (3, 0))
+        self.assertEqual(session.exit_code("RC1.TXT"), 0)
 
 
 class PictureTest(DosTestCase):
@@ -227,19 +247,29 @@ class PictureTest(DosTestCase):
             "TINY.RAW": b"\x00\x28\xff",
             "READONLY.RAW": pattern(2 * 3000, 13),
         }
+        # NUL is a device: it has no size, and DOSBox's gives zeros without end, so only
+        # Esc ends its drawing. It comes last, so that no case starts while Esc is down.
         cases = [("EMPTY.RAW", "space"), ("ONE.RAW", "a"), ("WRAP.RAW", "b"), ("ODD.RAW", "c"),
-                 ("TINY.RAW", "d"), ("READONLY.RAW", "Return")]
+                 ("TINY.RAW", "d"), ("READONLY.RAW", "Return"), ("NUL", "Escape")]
         lines = ["VECTORS V0.DAT"]
         for number, (name, _) in enumerate(cases, 1):
             lines += case_lines(number, " " + name)
         session = self.session(lines, files, read_only=["READONLY.RAW"]).start()
-        for name, key in cases:
-            self.wait_for_picture(session, files[name], name)
-            session.keys(key)
+        contents = dict(files, NUL=b"")
+        for number, (name, key) in enumerate(cases, 1):
+            # A screen between two cases may look like the next picture for a moment.
+            if number > 1:
+                wait_until(lambda: session.exists(f"RC{number - 1}.TXT"), 60,
+                           f"the case before {name} to end")
+            self.wait_for_picture(session, contents[name], name)
+            if key == "Escape":
+                session.hold_key(key)
+            else:
+                session.keys(key)
         session.wait_for_exit()
 
         expected_keys = [(0x39, 0x20), (0x1E, ord("a")), (0x30, ord("b")), (0x2E, ord("c")),
-                         (0x20, ord("d")), (0x1C, 0x0D)]
+                         (0x20, ord("d")), (0x1C, 0x0D), ESCAPE_KEY]
         for number, ((name, _), key) in enumerate(zip(cases, expected_keys), 1):
             with self.subTest(name):
                 self.assertEqual(session.exit_code(f"RC{number}.TXT"), 0)
@@ -296,9 +326,10 @@ class KeysDuringDrawingTest(DosTestCase):
 
 
 class BreakTest(DosTestCase):
-    """Ctrl+Break during the drawing. DOSBox 0.74 cannot deliver Ctrl+Break from the
-    keyboard (its BIOS leaves Ctrl+Pause unhandled), so the resident BREAKER.COM makes
-    F12 do what a BIOS does for it."""
+    """Ctrl+Break and Ctrl+C during the drawing. DOSBox 0.74 delivers neither: its BIOS
+    leaves Ctrl+Pause unhandled and its DOS never calls INT 23h during a read. The
+    resident BREAKER.COM makes F12 do what a BIOS does for Ctrl+Break, and F11 what
+    DOS does for a Ctrl+C it finds during a read."""
 
     def test_break_during_drawing(self):
         files = {"ONE.RAW": pattern(2 * SCREEN_PIXELS, 7)}
@@ -318,6 +349,21 @@ class BreakTest(DosTestCase):
         self.assert_blank_rows(screen, 1, 0x07)
         self.assertEqual(screen.cursor, (1, 0))
         self.assertEqual(session.waiting_keys("K1.DAT"), [], "the keyboard buffer is emptied")
+        self.assert_vectors_given_back(session, (1,))
+
+    def test_control_c_during_read(self):
+        files = {"ONE.RAW": pattern(2 * SCREEN_PIXELS, 7)}
+        lines = ["VECTORS V0.DAT", "BREAKER"] + case_lines(1, " ONE.RAW")
+        session = self.session(lines, files, cycles=SLOW_CYCLES).start()
+        wait_until(lambda: KeysDuringDrawingTest.drawn_pixels(self, session), 60,
+                   "the drawing to start")
+        session.keys("F11")
+        session.wait_for_exit(60)
+
+        self.assertEqual(session.exit_code("RC1.TXT"), 255)
+        screen = session.text_screen("S1.DAT")
+        self.assertEqual((screen.mode, screen.columns, screen.rows), (3, 80, 25))
+        self.assert_blank_rows(screen, 0, 0x07)
         self.assert_vectors_given_back(session, (1,))
 
 

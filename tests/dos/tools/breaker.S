@@ -1,6 +1,8 @@
-# BREAKER.COM: stays resident and makes F12 do what the BIOS does for Ctrl+Break,
-# which DOSBox 0.74 never does: empty the keyboard buffer, leave a keystroke of code
-# 0 in it and call INT 1Bh. F12 is otherwise handled as usual first.
+# BREAKER.COM: stays resident and does what DOSBox 0.74 never does. F12 does what
+# the BIOS does for Ctrl+Break: empty the keyboard buffer, leave a keystroke of code
+# 0 in it and call INT 1Bh. F11 does what DOS does when it finds a Ctrl+C during a
+# call: the next read through INT 21h, AH=3Fh, calls INT 23h first. Both keys are
+# otherwise handled as usual.
 
 	.code16
 	.section .text.start, "ax"
@@ -10,7 +12,11 @@ _start:
 
 old_keyboard_handler:
 	.word 0, 0
+old_dos_handler:
+	.word 0, 0
 scan_code:
+	.byte 0
+control_c_pending:
 	.byte 0
 
 # INT 09h: the keyboard's interrupt.
@@ -21,6 +27,10 @@ on_keyboard:
 	popw %ax
 	pushf
 	lcall *%cs:old_keyboard_handler
+	cmpb $0x57, %cs:scan_code      # F11 went down
+	jne not_f11
+	movb $1, %cs:control_c_pending
+not_f11:
 	cmpb $0x58, %cs:scan_code      # F12 went down
 	jne done
 	movb $0, %cs:scan_code
@@ -43,6 +53,17 @@ buffer_empty:
 done:
 	iret
 
+# INT 21h: DOS, with a Ctrl+C found during a read when one is pending.
+on_dos:
+	cmpb $0x3F, %ah
+	jne to_dos
+	cmpb $0, %cs:control_c_pending
+	je to_dos
+	movb $0, %cs:control_c_pending
+	int $0x23
+to_dos:
+	ljmp *%cs:old_dos_handler
+
 # Everything from here on is given back to DOS once the handler is in place.
 install:
 	movw $0x3509, %ax
@@ -51,6 +72,13 @@ install:
 	movw %es, old_keyboard_handler + 2
 	movw $0x2509, %ax
 	movw $on_keyboard, %dx
+	int $0x21
+	movw $0x3521, %ax
+	int $0x21
+	movw %bx, old_dos_handler
+	movw %es, old_dos_handler + 2
+	movw $0x2521, %ax
+	movw $on_dos, %dx
 	int $0x21
 	movw $((install - _start + 0x100 + 15) / 16), %dx
 	movw $0x3100, %ax              # ends, keeping the handler resident
