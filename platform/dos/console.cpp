@@ -1,0 +1,131 @@
+// The text console: characters go straight into text memory in the current
+// attribute; the BIOS only moves the cursor and scrolls.
+
+#include "../console.h"
+
+#include "dos.h"
+
+extern "C" volatile unsigned char dos_break_noted;
+
+// Set by the Ctrl+Break handler in start.S.
+volatile unsigned char dos_break_noted;
+
+namespace {
+
+const unsigned short colour_text_memory = 0xB800;
+const unsigned short monochrome_text_memory = 0xB000;
+const unsigned char monochrome_text_mode = 0x07;
+const unsigned char highest_colour_text_mode = 0x03;
+const unsigned short bios_data_segment = 0x0040;
+const unsigned bios_last_row = 0x84;
+const unsigned char blink = 0x80;
+const unsigned char background = 0x70;
+
+unsigned short text_memory;
+unsigned columns;
+unsigned rows;
+unsigned char startup_attribute;
+unsigned char attribute;
+unsigned cursor_row;
+unsigned cursor_column;
+
+// INT 10h, AH=0Fh: AL is the video mode, AH the number of columns.
+unsigned short video_mode_and_columns() {
+  unsigned short ax = 0x0F00;
+  asm volatile("int $0x10" : "+a"(ax) : : "bx", "cc");
+  return ax;
+}
+
+// INT 10h, AH=08h, page 0: AH is the attribute under the cursor.
+unsigned char attribute_under_cursor() {
+  unsigned short ax = 0x0800;
+  asm volatile("int $0x10" : "+a"(ax) : "b"(0) : "cc");
+  return static_cast<unsigned char>(ax >> 8);
+}
+
+// INT 10h, AH=02h, page 0: puts the cursor at the console's position.
+void place_cursor() {
+  asm volatile("int $0x10" : : "a"(0x0200), "b"(0), "d"(cursor_row << 8 | cursor_column) : "cc");
+}
+
+// INT 10h, AH=06h: scrolls the whole screen up, filling in the current attribute;
+// 0 lines clears it. Some BIOSes lose BP here.
+void scroll_up(unsigned char lines) {
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               :
+               : "a"(0x0600 | lines), "b"(attribute << 8), "c"(0),
+                 "d"((rows - 1) << 8 | (columns - 1))
+               : "cc", "memory");
+}
+
+void next_row() {
+  cursor_column = 0;
+  if (cursor_row + 1 < rows) {
+    ++cursor_row;
+  } else {
+    scroll_up(1);
+  }
+}
+
+void restart(unsigned short mode_and_columns) {
+  const unsigned char mode = static_cast<unsigned char>(mode_and_columns);
+  text_memory = mode == monochrome_text_mode ? monochrome_text_memory : colour_text_memory;
+  columns = mode_and_columns >> 8;
+  // EGA and VGA BIOSes keep the last row's number; older ones only have 25 rows.
+  const unsigned char last_row = far_load_byte(bios_data_segment, bios_last_row);
+  rows = last_row != 0 ? last_row + 1u : 25u;
+  attribute = startup_attribute;
+  cursor_row = 0;
+  cursor_column = 0;
+}
+
+}  // namespace
+
+void console_start() {
+  unsigned short mode_and_columns = video_mode_and_columns();
+  const unsigned char mode = static_cast<unsigned char>(mode_and_columns);
+  if (mode > highest_colour_text_mode && mode != monochrome_text_mode) {
+    bios_set_video_mode(highest_colour_text_mode);
+    mode_and_columns = video_mode_and_columns();
+  }
+  startup_attribute = attribute_under_cursor() & ~blink;
+  restart(mode_and_columns);
+}
+
+void console_restart_in_mode_3() { restart(video_mode_and_columns()); }
+
+void console_clear() {
+  scroll_up(0);
+  cursor_row = 0;
+  cursor_column = 0;
+  place_cursor();
+}
+
+void console_write(const char* text, unsigned length) {
+  for (unsigned i = 0; i < length; ++i) {
+    const unsigned cell = cursor_row * columns + cursor_column;
+    far_store_word(
+        text_memory, 2 * cell,
+        static_cast<unsigned short>(attribute << 8 | static_cast<unsigned char>(text[i])));
+    if (++cursor_column == columns) next_row();
+  }
+  place_cursor();
+}
+
+// Every byte is a character of code page 437 on this screen.
+void console_write_file_name(const char* name, unsigned length) { console_write(name, length); }
+
+void console_end_line() {
+  next_row();
+  place_cursor();
+}
+
+void console_set_colour(unsigned char colour) {
+  attribute = static_cast<unsigned char>((attribute & background) | colour);
+}
+
+bool console_take_break() {
+  if (dos_break_noted == 0) return false;
+  dos_break_noted = 0;
+  return true;
+}

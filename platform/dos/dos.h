@@ -1,0 +1,43 @@
+#ifndef QUARVEL_PLATFORM_DOS_DOS_H
+#define QUARVEL_PLATFORM_DOS_DOS_H
+
+// What the parts of the DOS backend share. The program is one 64 KiB segment: DS, ES
+// and SS stay equal to CS, and other memory is reached through FS, which the compiler
+// never uses.
+
+// Stores a byte at segment:offset.
+inline void far_store_byte(unsigned short segment, unsigned offset, unsigned char value) {
+  asm volatile("movw %0, %%fs\n\tmovb %2, %%fs:(%1)"
+               :
+               : "r"(segment), "r"(offset), "q"(value)
+               : "memory");
+}
+
+// Stores a 16-bit word at segment:offset.
+inline void far_store_word(unsigned short segment, unsigned offset, unsigned short value) {
+  asm volatile("movw %0, %%fs\n\tmovw %2, %%fs:(%1)"
+               :
+               : "r"(segment), "r"(offset), "r"(value)
+               : "memory");
+}
+
+// Loads a byte from segment:offset.
+inline unsigned char far_load_byte(unsigned short segment, unsigned offset) {
+  unsigned char value;
+  asm volatile("movw %1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(value) : "r"(segment), "r"(offset));
+  return value;
+}
+
+// INT 10h, AH=00h: sets a video mode, which clears the screen.
+void bios_set_video_mode(unsigned char mode);
+
+// Starts the console: a text mode, its size and the start-up colour.
+void console_start();
+
+// The console after a switch to mode 3: 80x25, start-up colour, cursor at the top-left.
+void console_restart_in_mode_3();
+
+// Gives the interrupt vectors back and ends the program with an exit code.
+[[noreturn]] void dos_exit(unsigned char exit_code);
+
+#endif

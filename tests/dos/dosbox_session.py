@@ -1,0 +1,289 @@
+"""Runs DOS programs in DOSBox under a private Xvfb and reads back what they left.
+
+A session is one DOSBox start: a temporary C: drive holding QUARVEL.COM, the test
+tools and the test's files, and a batch file that the test writes. DOSBox's own exit
+code says nothing about the programs, so the batch records each exit code in a file.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+
+POLL_SECONDS = 0.05
+
+
+class TestSetupError(Exception):
+    pass
+
+
+def wait_until(condition, timeout, what):
+    """Polls condition until it returns something true; fails clearly after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(POLL_SECONDS)
+
+
+class XServer:
+    """A private Xvfb, so that the suite needs no display of its own."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
+        )
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            self.process.kill()
+            raise TestSetupError("Xvfb did not start")
+        self.display = ":" + number
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(10)
+
+
+def exit_code_lines(name):
+    """Batch lines that write the exit code of the program just run into name."""
+    label = name.split(".")[0]
+    return [
+        f"if errorlevel 255 goto {label}a",
+        f"if errorlevel 2 goto {label}b",
+        f"if errorlevel 1 goto {label}c",
+        f"echo 0 >{name}",
+        f"goto {label}d",
+        f":{label}a",
+        f"echo 255 >{name}",
+        f"goto {label}d",
+        f":{label}b",
+        f"echo other >{name}",
+        f"goto {label}d",
+        f":{label}c",
+        f"echo 1 >{name}",
+        f":{label}d",
+    ]
+
+
+class Session:
+    """One DOSBox run over a batch of lines, on a fresh C: drive."""
+
+    def __init__(self, x_server, program, tools_dir, batch_lines, files=None, cycles="max",
+                 read_only=(), machine="svga_s3"):
+        self.x_server = x_server
+        self.directory = tempfile.mkdtemp(prefix="quarvel-dosbox-")
+        os.chmod(self.directory, 0o777)
+        self.drive = os.path.join(self.directory, "c")
+        os.mkdir(self.drive)
+        os.chmod(self.drive, 0o777)
+        shutil.copy(program, os.path.join(self.drive, "QUARVEL.COM"))
+        for tool in ("SCREEN.COM", "KEYS.COM", "SETUP.COM", "VECTORS.COM", "BREAKER.COM"):
+            shutil.copy(os.path.join(tools_dir, tool), os.path.join(self.drive, tool))
+        for name, contents in (files or {}).items():
+            path = os.path.join(self.drive, name)
+            if contents is None:
+                os.mkdir(path)
+                continue
+            with open(path, "wb") as file:
+                file.write(contents)
+        for name in read_only:
+            os.chmod(os.path.join(self.drive, name), 0o444)
+        batch = ["@echo off"] + list(batch_lines) + ["exit"]
+        with open(os.path.join(self.drive, "RUN.BAT"), "w", newline="\r\n") as file:
+            file.write("\n".join(batch) + "\n")
+        self.configuration = os.path.join(self.directory, "dosbox.conf")
+        with open(self.configuration, "w") as file:
+            file.write(
+                f"[dosbox]\nmachine={machine}\n"
+                "[sdl]\noutput=surface\n"
+                "[render]\nscaler=none\naspect=false\nframeskip=0\n"
+                f"[cpu]\ncycles={cycles}\n"
+                "[mixer]\nnosound=true\n"
+                "[autoexec]\n"
+                f"mount c {self.drive}\nc:\nRUN.BAT\n"
+            )
+        self.process = None
+        self.window = None
+
+    def start(self):
+        """Starts DOSBox; as root it runs as nobody, so that file permissions hold."""
+        environment = dict(os.environ, DISPLAY=self.x_server.display, SDL_AUDIODRIVER="dummy",
+                           HOME=self.directory)
+        command = ["dosbox", "-conf", self.configuration, "-noconsole"]
+        if os.geteuid() == 0:
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+        self.environment = environment
+        # SDL 1.2 now and then fails to open a display that works: try again.
+        for _ in range(5):
+            log = os.path.join(self.directory, "dosbox.log")
+            with open(log, "w") as output:
+                self.process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
+                                                stdout=output, stderr=subprocess.STDOUT,
+                                                cwd=self.directory)
+            try:
+                self.process.wait(0.5)
+            except subprocess.TimeoutExpired:
+                return self
+            with open(log) as output:
+                if "Couldn't open X11 display" not in output.read():
+                    return self
+            time.sleep(0.2)
+        raise TestSetupError("DOSBox could not open the X display")
+
+    def xdotool(self, *arguments):
+        return subprocess.run(["xdotool", *arguments], env=self.environment, capture_output=True,
+                              text=True, timeout=20).stdout
+
+    def top_level_window(self):
+        """DOSBox's own window, which SDL keeps across video modes and reads keys from."""
+        found = self.xdotool("search", "--onlyvisible", "--pid", str(self.process.pid),
+                             "--class", "dosbox").split()
+        return found[0] if found else None
+
+    def find_window(self, timeout=20):
+        self.window = wait_until(self.top_level_window, timeout, "the DOSBox window")
+        return self.window
+
+    def window_size(self):
+        """The size of the screen DOSBox shows, or None while it has no window."""
+        window = self.top_level_window()
+        if window is None:
+            return None
+        self.window = window
+        output = subprocess.run(["xwininfo", "-id", window], env=self.environment,
+                                capture_output=True, text=True, timeout=20).stdout
+        values = {}
+        for line in output.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        if "Width" not in values:
+            return None
+        return int(values["Width"]), int(values["Height"])
+
+    def wait_for_size(self, size, timeout=30):
+        """Waits for the window to show a screen of that size (320x200 is mode 13h)."""
+        return wait_until(lambda: self.window_size() == size, timeout, f"a {size} screen")
+
+    def screenshot(self):
+        """The window's pixels as rows of (red, green, blue)."""
+        data = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.environment,
+                              capture_output=True, timeout=20).stdout
+        return parse_xwd(data)
+
+    def keys(self, *names):
+        if self.window is None:
+            self.find_window()
+        self.xdotool("windowfocus", "--sync", self.window)
+        self.xdotool("key", "--delay", "50", *names)
+
+    def hold_key(self, name):
+        """A key held down for a moment, as a person presses it."""
+        if self.window is None:
+            self.find_window()
+        self.xdotool("windowfocus", "--sync", self.window)
+        self.xdotool("keydown", name)
+        time.sleep(0.15)
+        self.xdotool("keyup", name)
+
+    def wait_for_exit(self, timeout=60):
+        try:
+            self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.stop()
+            raise AssertionError(f"DOSBox did not finish the batch within {timeout} s")
+
+    def run(self, timeout=60):
+        self.start()
+        self.wait_for_exit(timeout)
+        return self
+
+    def stop(self):
+        if self.process is not None and self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def remove(self):
+        self.stop()
+        shutil.rmtree(self.directory, ignore_errors=True)
+
+    def read(self, name):
+        """A file the programs wrote; DOS names are upper case on the host."""
+        with open(os.path.join(self.drive, name.upper()), "rb") as file:
+            return file.read()
+
+    def exists(self, name):
+        return os.path.exists(os.path.join(self.drive, name.upper()))
+
+    def exit_code(self, name):
+        try:
+            text = self.read(name).decode("ascii").strip()
+        except FileNotFoundError:
+            raise AssertionError(f"{name} was not written: the batch did not get past the program")
+        return int(text) if text.isdigit() else text
+
+    def text_screen(self, name):
+        return TextScreen(self.read(name))
+
+    def waiting_keys(self, name):
+        """The keystrokes that were left in the BIOS buffer, as (scan code, character)."""
+        data = self.read(name)
+        return [(data[i + 1], data[i]) for i in range(0, len(data), 2)]
+
+
+class TextScreen:
+    """What SCREEN.COM saw: mode, size, cursor and cells of page 0."""
+
+    def __init__(self, data):
+        self.mode, self.columns, self.rows, cursor_row, cursor_column = data[:5]
+        self.cursor = (cursor_row, cursor_column)
+        cells = data[5:]
+        self.characters = cells[0::2]
+        self.attributes = cells[1::2]
+
+    def row(self, number):
+        start = number * self.columns
+        return self.characters[start:start + self.columns]
+
+    def row_attributes(self, number):
+        start = number * self.columns
+        return self.attributes[start:start + self.columns]
+
+
+def parse_xwd(data):
+    """Decodes an X window dump in ZPixmap format with true colour."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size = fields[0]
+    pixmap_format, width, height = fields[2], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks = fields[14:17]
+    colours = fields[19]
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
+        raise TestSetupError("unexpected window dump format")
+    pixels_start = header_size + 12 * colours
+    step = bits_per_pixel // 8
+    order = "little" if byte_order == 0 else "big"
+    shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
+    rows = []
+    for y in range(height):
+        line = data[pixels_start + y * bytes_per_line:pixels_start + (y + 1) * bytes_per_line]
+        row = []
+        for x in range(width):
+            value = int.from_bytes(line[x * step:(x + 1) * step], order)
+            row.append(tuple((value & mask) >> shift for mask, shift in zip(masks, shifts)))
+        rows.append(row)
+    return rows

@@ -1,0 +1,381 @@
+"""QUARVEL.COM itself, in DOSBox: the text screen, the pictures, the keys and the exit codes.
+
+Each DOSBox start runs a batch of cases; the project's tools record each case's exit
+code, text screen, waiting keystrokes and interrupt vectors on the C: drive.
+"""
+
+import argparse
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dosbox_session import Session, XServer, exit_code_lines, wait_until  # noqa: E402
+
+BANNER = b"QUARVEL - raw data viewer for 320x200 VGA in 256 colours - version 0.8\xe1"
+USAGE = b"Usage QUARVEL IMAGE.RAW"
+SCREEN_PIXELS = 320 * 200
+BLACK = (0, 0, 0)
+ESCAPE_KEY = (0x01, 0x1B)
+SLOW_CYCLES = 3000
+# Longer than the 79 characters a name was once cut to.
+LONG_NAME = b"\\".join([b"NOWHERE"] + [b"DIRECTRY"] * 9 + [b"PICTURE.RAW"])
+
+options = None
+x_server = None
+
+
+def setUpModule():
+    global x_server
+    x_server = XServer()
+
+
+def tearDownModule():
+    x_server.stop()
+
+
+def load_palette(path):
+    palette = {}
+    with open(path) as file:
+        for line in file:
+            if line.startswith("#") or not line.strip():
+                continue
+            index, *channels = (int(value) for value in line.split())
+            palette[index] = tuple((v << 2) | (v >> 4) for v in channels)
+    return [palette[index] for index in range(256)]
+
+
+def expected_indices(data):
+    """The screen a file should leave: pair n's second byte at offset n mod 64000."""
+    screen = [0] * SCREEN_PIXELS
+    for pair in range(len(data) // 2):
+        screen[pair % SCREEN_PIXELS] = data[2 * pair + 1]
+    return screen
+
+
+def case_lines(number, command, setup=()):
+    """A case: optional set-up, QUARVEL, then its exit code, screen, keys and vectors."""
+    return [
+        *setup,
+        f"QUARVEL{command} >OUT{number}.TXT",
+        *exit_code_lines(f"RC{number}.TXT"),
+        f"KEYS K{number}.DAT",
+        f"SCREEN S{number}.DAT",
+        f"VECTORS V{number}.DAT",
+    ]
+
+
+def pattern(length, seed):
+    """Bytes whose colour bytes are never 0, so every drawn pixel shows."""
+    return bytes(((i * seed) >> 1) % 255 + 1 for i in range(length))
+
+
+class DosTestCase(unittest.TestCase):
+    def session(self, batch_lines, files=None, cycles="max", read_only=(), machine="svga_s3"):
+        session = Session(x_server, options.program, options.tools, batch_lines, files, cycles,
+                          read_only, machine)
+        self.addCleanup(session.remove)
+        return session
+
+    def assert_vectors_given_back(self, session, numbers):
+        before = session.read("V0.DAT")
+        self.assertEqual(len(before), 16)
+        for number in numbers:
+            self.assertEqual(session.read(f"V{number}.DAT"), before, f"vectors after case {number}")
+
+    def assert_row(self, screen, row, text, attribute, blank_attribute=None):
+        blank_attribute = attribute if blank_attribute is None else blank_attribute
+        padded = text + b" " * (screen.columns - len(text))
+        self.assertEqual(bytes(screen.row(row)), padded, f"row {row}")
+        attributes = bytes([attribute] * len(text) + [blank_attribute] * (screen.columns - len(text)))
+        self.assertEqual(bytes(screen.row_attributes(row)), attributes, f"attributes of row {row}")
+
+    def assert_blank_rows(self, screen, first, attribute):
+        for row in range(first, screen.rows):
+            self.assert_row(screen, row, b"", attribute)
+
+
+class TextScreenTest(DosTestCase):
+    """The usage screen, the start-up rule and the files that cannot be opened."""
+
+    def test_text_cases(self):
+        lines = ["VECTORS V0.DAT"]
+        lines += case_lines(1, "")
+        lines += case_lines(2, " FIRST.RAW  SECOND.RAW", ["SETUP 3 9E"])
+        lines += case_lines(3, "", ["SETUP 13"])
+        lines += case_lines(4, "", ["SETUP 1"])
+        lines += case_lines(5, " MISSING.RAW", ["SETUP 1"])
+        lines += case_lines(6, " FOLDER", ["SETUP 3"])
+        lines += case_lines(7, " NOREAD.RAW")
+        lines += case_lines(8, "\tNAME.RAW\t")
+        lines += case_lines(9, " " + LONG_NAME.decode())
+        files = {"FOLDER": None, "NOREAD.RAW": b"xy", "FIRST.RAW": b"ab"}
+        session = self.session(lines, files)
+        os.chmod(os.path.join(session.drive, "NOREAD.RAW"), 0)
+        session.run()
+
+        with self.subTest("no argument: the usage screen, exit code 0"):
+            screen = session.text_screen("S1.DAT")
+            self.assertEqual((screen.mode, screen.columns, screen.rows), (3, 80, 25))
+            self.assert_row(screen, 0, BANNER, 0x07)
+            self.assertEqual(screen.row(0)[len(BANNER) - 1], 0xE1, "the sharp s is one cell")
+            self.assert_row(screen, 1, b"", 0x07)
+            self.assert_row(screen, 2, USAGE, 0x0F, 0x07)
+            self.assert_blank_rows(screen, 3, 0x07)
+            self.assertEqual(screen.cursor, (3, 0))
+            self.assertEqual(session.exit_code("RC1.TXT"), 0)
+            self.assertEqual(session.read("OUT1.TXT"), b"", "standard output stays empty")
+
+        with self.subTest("two arguments, started on a blinking yellow-on-blue cell"):
+            screen = session.text_screen("S2.DAT")
+            self.assert_row(screen, 0, BANNER, 0x1E)
+            self.assert_row(screen, 1, b"", 0x1E)
+            self.assert_row(screen, 2, USAGE, 0x1F, 0x1E)
+            self.assert_blank_rows(screen, 3, 0x1E)
+            self.assertEqual(screen.cursor, (3, 0))
+            self.assertEqual(session.exit_code("RC2.TXT"), 0)
+            self.assertEqual(session.read("OUT2.TXT"), b"")
+
+        with self.subTest("started in mode 13h: back in 80x25 text"):
+            screen = session.text_screen("S3.DAT")
+            self.assertEqual((screen.mode, screen.columns, screen.rows), (3, 80, 25))
+            self.assert_row(screen, 0, BANNER, 0x07)
+            self.assert_row(screen, 2, USAGE, 0x0F, 0x07)
+            self.assertEqual(session.exit_code("RC3.TXT"), 0)
+
+        with self.subTest("started in 40x25 text: it stays there and wraps the banner"):
+            screen = session.text_screen("S4.DAT")
+            self.assertEqual((screen.mode, screen.columns), (1, 40))
+            self.assert_row(screen, 0, BANNER[:40], 0x07)
+            self.assert_row(screen, 1, BANNER[40:], 0x07)
+            self.assert_row(screen, 2, b"", 0x07)
+            self.assert_row(screen, 3, USAGE, 0x0F, 0x07)
+            self.assertEqual(screen.cursor, (4, 0))
+            self.assertEqual(session.exit_code("RC4.TXT"), 0)
+
+        with self.subTest("a missing file: one line, exit code 1, no mode switch"):
+            screen = session.text_screen("S5.DAT")
+            self.assertEqual((screen.mode, screen.columns), (1, 40))
+            message = b"QUARVEL: cannot open MISSING.RAW: no such file or directory"
+            self.assert_row(screen, 0, message[:40], 0x07)
+            self.assert_row(screen, 1, message[40:], 0x07)
+            self.assertEqual(screen.cursor, (2, 0))
+            self.assertEqual(session.exit_code("RC5.TXT"), 1)
+
+        with self.subTest("a directory"):
+            screen = session.text_screen("S6.DAT")
+            self.assertEqual(screen.mode, 3)
+            self.assert_row(screen, 0, b"QUARVEL: cannot open FOLDER: it is a directory", 0x07)
+            self.assertEqual(session.exit_code("RC6.TXT"), 1)
+
+        with self.subTest("a file that may not be read"):
+            screen = session.text_screen("S7.DAT")
+            self.assertEqual(screen.mode, 3)
+            self.assertTrue(bytes(screen.row(0)).startswith(b"QUARVEL: cannot open NOREAD.RAW: "),
+                            bytes(screen.row(0)))
+            self.assertEqual(session.exit_code("RC7.TXT"), 1)
+
+        with self.subTest("tabs around one name make one argument"):
+            screen = session.text_screen("S8.DAT")
+            self.assert_row(screen, 0, b"QUARVEL: cannot open NAME.RAW: no such file or directory",
+                            0x07)
+            self.assertEqual(session.exit_code("RC8.TXT"), 1)
+
+        with self.subTest("a long name is shown whole"):
+            screen = session.text_screen("S9.DAT")
+            message = b"QUARVEL: cannot open " + LONG_NAME + b": no such file or directory"
+            self.assert_row(screen, 0, message[:80], 0x07)
+            self.assert_row(screen, 1, message[80:], 0x07)
+            self.assertEqual(session.exit_code("RC9.TXT"), 1)
+
+        with self.subTest("the vectors are given back"):
+            self.assert_vectors_given_back(session, range(1, 10))
+
+        with self.subTest("no keystroke is taken or left"):
+            for number in range(1, 10):
+                self.assertEqual(session.waiting_keys(f"K{number}.DAT"), [], f"case {number}")
+
+    def test_monochrome_text_mode(self):
+        """Mode 7 stays, and the console writes into its memory at B000h."""
+        session = self.session(case_lines(1, ""), machine="hercules").run()
+        screen = session.text_screen("S1.DAT")
+        self.assertEqual((screen.mode, screen.columns), (7, 80))
+        self.assert_row(screen, 0, BANNER, 0x07)
+        self.assert_row(screen, 2, USAGE, 0x0F, 0x07)
+        self.assertEqual(screen.cursor, (3, 0))
+        self.assertEqual(session.exit_code("RC1.TXT"), 0)
+
+
+class PictureTest(DosTestCase):
+    """Pictures read back from the DOSBox window, pixel by pixel."""
+
+    def setUp(self):
+        self.palette = load_palette(options.palette)
+
+    def expected_picture(self, data):
+        return [[self.palette[index] for index in expected_indices(data)[y * 320:(y + 1) * 320]]
+                for y in range(200)]
+
+    def wait_for_picture(self, session, data, what, timeout=60):
+        """Waits until the window shows exactly what the file should give."""
+        expected = self.expected_picture(data)
+        last = []
+
+        def shows_it():
+            if session.window_size() != (320, 200):
+                return False
+            last[:] = [session.screenshot()]
+            return last[0] == expected
+
+        try:
+            wait_until(shows_it, timeout, f"the picture of {what}")
+        except AssertionError:
+            if not last:
+                raise
+            wrong = [(x, y, last[0][y][x], expected[y][x]) for y in range(200) for x in range(320)
+                     if last[0][y][x] != expected[y][x]]
+            self.fail(f"{what}: {len(wrong)} pixels differ, first (x, y, shown, expected): {wrong[:5]}")
+
+    def test_pictures(self):
+        files = {
+            # Empty first: its black screen can be no other case's.
+            "EMPTY.RAW": b"",
+            "ONE.RAW": pattern(2 * SCREEN_PIXELS, 7),
+            "WRAP.RAW": pattern(2 * SCREEN_PIXELS, 3) + pattern(2 * 5000, 11),
+            "ODD.RAW": pattern(2 * 700 + 1, 5),
+            "TINY.RAW": b"\x00\x28\xff",
+            "READONLY.RAW": pattern(2 * 3000, 13),
+        }
+        # NUL is a device: it has no size, and DOSBox's gives zeros without end, so only
+        # Esc ends its drawing. It comes last, so that no case starts while Esc is down.
+        cases = [("EMPTY.RAW", "space"), ("ONE.RAW", "a"), ("WRAP.RAW", "b"), ("ODD.RAW", "c"),
+                 ("TINY.RAW", "d"), ("READONLY.RAW", "Return"), ("NUL", "Escape")]
+        lines = ["VECTORS V0.DAT"]
+        for number, (name, _) in enumerate(cases, 1):
+            lines += case_lines(number, " " + name)
+        session = self.session(lines, files, read_only=["READONLY.RAW"]).start()
+        contents = dict(files, NUL=b"")
+        for number, (name, key) in enumerate(cases, 1):
+            # A screen between two cases may look like the next picture for a moment.
+            if number > 1:
+                wait_until(lambda: session.exists(f"RC{number - 1}.TXT"), 60,
+                           f"the case before {name} to end")
+            self.wait_for_picture(session, contents[name], name)
+            if key == "Escape":
+                session.hold_key(key)
+            else:
+                session.keys(key)
+        session.wait_for_exit()
+
+        expected_keys = [(0x39, 0x20), (0x1E, ord("a")), (0x30, ord("b")), (0x2E, ord("c")),
+                         (0x20, ord("d")), (0x1C, 0x0D), ESCAPE_KEY]
+        for number, ((name, _), key) in enumerate(zip(cases, expected_keys), 1):
+            with self.subTest(name):
+                self.assertEqual(session.exit_code(f"RC{number}.TXT"), 0)
+                self.assertEqual(session.waiting_keys(f"K{number}.DAT"), [key],
+                                 "the key that ended the hold is still waiting")
+                screen = session.text_screen(f"S{number}.DAT")
+                self.assertEqual((screen.mode, screen.columns, screen.rows), (3, 80, 25))
+                self.assertEqual(screen.cursor, (0, 0))
+                self.assert_blank_rows(screen, 0, 0x07)
+                self.assertEqual(session.read(f"OUT{number}.TXT"), b"")
+        self.assert_vectors_given_back(session, range(1, len(cases) + 1))
+
+
+class KeysDuringDrawingTest(DosTestCase):
+    """At a slow speed, keys pressed while the picture builds up."""
+
+    def drawn_pixels(self, session):
+        if session.window_size() != (320, 200):
+            return None
+        return sum(pixel != BLACK for row in session.screenshot() for pixel in row)
+
+    def wait_for_drawing(self, session):
+        return wait_until(lambda: self.drawn_pixels(session), 60, "the drawing to start")
+
+    def test_keys_during_drawing(self):
+        # At this speed one screen takes seconds and eight take far longer than the
+        # test waits.
+        files = {"ONE.RAW": pattern(2 * SCREEN_PIXELS, 7), "LONG.RAW": pattern(16 * SCREEN_PIXELS, 3)}
+        lines = ["VECTORS V0.DAT"] + case_lines(1, " ONE.RAW") + case_lines(2, " LONG.RAW")
+        session = self.session(lines, files, cycles=SLOW_CYCLES).start()
+
+        drawn_at_key = self.wait_for_drawing(session)
+        session.keys("k")
+        wait_until(lambda: (self.drawn_pixels(session) or 0) > drawn_at_key, 30,
+                                 "the drawing to go on after a key other than Esc")
+
+        # The second case's drawing: the first has ended by itself.
+        wait_until(lambda: session.exists("RC1.TXT"), 60, "the first case to end")
+        self.wait_for_drawing(session)
+        session.hold_key("Escape")
+        session.wait_for_exit(60)
+
+        with self.subTest("a key during the drawing ends the hold and stays waiting"):
+            self.assertEqual(session.exit_code("RC1.TXT"), 0)
+            self.assertEqual(session.waiting_keys("K1.DAT"), [(0x25, ord("k"))])
+            self.assertEqual(session.text_screen("S1.DAT").mode, 3)
+
+        with self.subTest("Esc stops the drawing, back to text, Esc still waiting"):
+            self.assertEqual(session.exit_code("RC2.TXT"), 0)
+            self.assertEqual(session.waiting_keys("K2.DAT"), [ESCAPE_KEY])
+            screen = session.text_screen("S2.DAT")
+            self.assertEqual((screen.mode, screen.cursor), (3, (0, 0)))
+        self.assert_vectors_given_back(session, (1, 2))
+
+
+class BreakTest(DosTestCase):
+    """Ctrl+Break and Ctrl+C during the drawing. DOSBox 0.74 delivers neither: its BIOS
+    leaves Ctrl+Pause unhandled and its DOS never calls INT 23h during a read. The
+    resident BREAKER.COM makes F12 do what a BIOS does for Ctrl+Break, and F11 what
+    DOS does for a Ctrl+C it finds during a read."""
+
+    def test_break_during_drawing(self):
+        files = {"ONE.RAW": pattern(2 * SCREEN_PIXELS, 7)}
+        lines = ["VECTORS V0.DAT", "BREAKER"] + case_lines(1, " ONE.RAW")
+        session = self.session(lines, files, cycles=SLOW_CYCLES).start()
+        drawn = KeysDuringDrawingTest.drawn_pixels
+        drawn_at_break = wait_until(lambda: drawn(self, session), 60, "the drawing to start")
+        session.keys("F12")
+        wait_until(lambda: (drawn(self, session) or 0) > drawn_at_break, 30,
+                   "the drawing to go on after Ctrl+Break")
+        session.wait_for_exit(60)
+
+        self.assertEqual(session.exit_code("RC1.TXT"), 255)
+        screen = session.text_screen("S1.DAT")
+        self.assertEqual((screen.mode, screen.columns), (3, 80))
+        self.assert_row(screen, 0, b"^C", 0x07)
+        self.assert_blank_rows(screen, 1, 0x07)
+        self.assertEqual(screen.cursor, (1, 0))
+        self.assertEqual(session.waiting_keys("K1.DAT"), [], "the keyboard buffer is emptied")
+        self.assert_vectors_given_back(session, (1,))
+
+    def test_control_c_during_read(self):
+        files = {"ONE.RAW": pattern(2 * SCREEN_PIXELS, 7)}
+        lines = ["VECTORS V0.DAT", "BREAKER"] + case_lines(1, " ONE.RAW")
+        session = self.session(lines, files, cycles=SLOW_CYCLES).start()
+        wait_until(lambda: KeysDuringDrawingTest.drawn_pixels(self, session), 60,
+                   "the drawing to start")
+        session.keys("F11")
+        session.wait_for_exit(60)
+
+        self.assertEqual(session.exit_code("RC1.TXT"), 255)
+        screen = session.text_screen("S1.DAT")
+        self.assertEqual((screen.mode, screen.columns, screen.rows), (3, 80, 25))
+        self.assert_blank_rows(screen, 0, 0x07)
+        self.assert_vectors_given_back(session, (1,))
+
+
+def main():
+    global options
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--tools", required=True)
+    parser.add_argument("--palette", required=True)
+    options, rest = parser.parse_known_args()
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
