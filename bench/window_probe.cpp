@@ -315,11 +315,7 @@ int main(int argc, char** argv) {
     }
   }
   if (first + 1 >= argc) fail("no command given");
-  // A busy X server now and then refuses a connection; a moment later it takes it.
-  for (int attempt = 0; attempt < 10 && display == nullptr; ++attempt) {
-    if (attempt != 0) usleep(20000);
-    display = XOpenDisplay(nullptr);
-  }
+  display = XOpenDisplay(nullptr);
   if (display == nullptr) fail("cannot open the display");
   int damage_error_base = 0;
   if (!XDamageQueryExtension(display, &damage_event_base, &damage_error_base)) {

@@ -37,7 +37,10 @@ class XServer:
     def __init__(self):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+            # -noreset: a server that resets when its last client leaves drops a client
+            # that connects meanwhile, and the next DOSBox would fail to open its window.
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(write_end,),
             stdout=subprocess.DEVNULL,
             stderr=subprocess.DEVNULL,
@@ -124,22 +127,12 @@ class Session:
         if os.geteuid() == 0:
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
         self.environment = environment
-        # SDL 1.2 now and then fails to open a display that works: try again.
-        for _ in range(5):
-            log = os.path.join(self.directory, "dosbox.log")
-            with open(log, "w") as output:
-                self.process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
-                                                stdout=output, stderr=subprocess.STDOUT,
-                                                cwd=self.directory)
-            try:
-                self.process.wait(0.5)
-            except subprocess.TimeoutExpired:
-                return self
-            with open(log) as output:
-                if "Couldn't open X11 display" not in output.read():
-                    return self
-            time.sleep(0.2)
-        raise TestSetupError("DOSBox could not open the X display")
+        log = os.path.join(self.directory, "dosbox.log")
+        with open(log, "w") as output:
+            self.process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
+                                            stdout=output, stderr=subprocess.STDOUT,
+                                            cwd=self.directory)
+        return self
 
     def xdotool(self, *arguments):
         return subprocess.run(["xdotool", *arguments], env=self.environment, capture_output=True,
