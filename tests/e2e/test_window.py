@@ -122,6 +122,18 @@ class Keys(Files):
         finally:
             viewer.kill()
 
+    def test_closing_the_window_stops_the_drawing_and_ends_the_hold(self):
+        for name in ["/dev/urandom", self.write("a.raw", random_bytes(100, 10))]:
+            with self.subTest(name=name):
+                viewer = Viewer(xvfb, name)
+                try:
+                    viewer.find_window()
+                    xvfb.run(os.environ["CLOSE_WINDOW"], viewer.window)
+                    self.assertEqual(viewer.wait_exit(), 0)
+                    self.assertTrue(viewer.window_gone())
+                finally:
+                    viewer.kill()
+
     def test_ctrl_c_in_the_window_does_not_stop_the_drawing_but_ends_with_255(self):
         viewer = Viewer(xvfb, "/dev/urandom")
         try:
