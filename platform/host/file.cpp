@@ -37,13 +37,12 @@ FileOpenResult open_failure(int error) {
 }
 
 // Reads what is there; a pipe or device with nothing yet waits for it, while the screen
-// stays alive and Esc or Ctrl+C can end the wait as the end of the data.
+// stays alive and Esc or closing it can end the wait as the end of the data.
 ssize_t read_some() {
   for (;;) {
     const ssize_t got = read(descriptor, buffer, sizeof buffer);
     if (got >= 0) return got;
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return 0;
-    if (host_break_noted != 0) return 0;
     host_wait(descriptor);
     if (host_stop_requested()) return 0;
   }

@@ -40,7 +40,8 @@ extern const HostScreen* host_screen;
 void host_tick();
 
 // Sleeps until the screen or the given descriptor (-1 for none) has something, or a
-// signal arrives; returns at once when a keystroke or a break is already waiting.
+// signal arrives; returns at once when the drawing is to stop or, with no descriptor,
+// when a keystroke or a break is already waiting.
 void host_wait(int descriptor);
 
 // True once Esc or closing the screen asked the drawing to stop.

@@ -64,7 +64,10 @@ void host_wait(int descriptor) {
   sigemptyset(&interrupt);
   sigaddset(&interrupt, SIGINT);
   sigprocmask(SIG_BLOCK, &interrupt, &previous);
-  if (!keystroke_or_break_waiting() && !host_stop_requested()) {
+  // A keystroke ends the final wait, not a wait for the file's data.
+  const bool waiting_for_file = descriptor >= 0;
+  const bool done = host_stop_requested() || (!waiting_for_file && keystroke_or_break_waiting());
+  if (!done) {
     struct pollfd watched[2];
     nfds_t count = 0;
     const int screen = host_screen != nullptr ? host_screen->event_descriptor() : -1;

@@ -230,8 +230,13 @@ class BadInput(Files):
         with open(path, "wb"):
             try:
                 viewer.find_window()
+                viewer.key("a")
+                viewer.process.send_signal(signal.SIGINT)
+                time.sleep(0.5)
+                self.assertIsNone(viewer.process.poll(), "a key or Ctrl+C ended the wait for data")
                 viewer.key("Escape")
-                self.assertEqual(viewer.wait_exit(), 0)
+                self.assertEqual(viewer.wait_exit(), 255)
+                self.assertEqual(viewer.console_text(), "\x1b[H\x1b[2J^C\r\n")
             finally:
                 viewer.kill()
 
