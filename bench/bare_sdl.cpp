@@ -8,6 +8,11 @@ extern const unsigned char host_palette[256][3];
 
 namespace {
 
+int failed(const char* what) {
+  fprintf(stderr, "bare_sdl: %s: %s\n", what, SDL_GetError());
+  return 1;
+}
+
 const int width = 320;
 const int height = 200;
 unsigned char file_bytes[width * height * 2];
@@ -27,20 +32,20 @@ int main(int argc, char** argv) {
   }
   // Without this SDL backs the software renderer's window with an OpenGL texture.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return failed("SDL_Init");
   SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         width * 3, height * 3, 0);
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                            SDL_TEXTUREACCESS_STATIC, width, height);
-  if (texture == nullptr) return 1;
+  if (texture == nullptr) return failed("the window");
   SDL_UpdateTexture(texture, nullptr, pixels, width * 4);
   SDL_Event event;
   for (;;) {
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
     do {
-      if (!SDL_WaitEvent(&event)) return 1;
+      if (!SDL_WaitEvent(&event)) return failed("SDL_WaitEvent");
       if (event.type == SDL_KEYDOWN || event.type == SDL_QUIT) {
         SDL_Quit();
         return 0;

@@ -231,12 +231,12 @@ void launch(char** command) {
   child = fork();
   if (child < 0) fail("cannot fork");
   if (child == 0) {
-    // Its own session, so that no terminal of ours is written to.
+    // Its own session, so that no terminal of ours is written to; what it says on
+    // standard error is kept for the report of a failed run.
     setsid();
     const int nothing = open("/dev/null", O_RDWR);
     dup2(nothing, 0);
     dup2(nothing, 1);
-    dup2(nothing, 2);
     execvp(command[0], command);
     _exit(127);
   }

@@ -7,56 +7,13 @@ code says nothing about the programs, so the batch records each exit code in a f
 
 import os
 import shutil
-import struct
 import subprocess
+import sys
 import tempfile
 import time
 
-POLL_SECONDS = 0.05
-
-
-class TestSetupError(Exception):
-    pass
-
-
-def wait_until(condition, timeout, what):
-    """Polls condition until it returns something true; fails clearly after timeout."""
-    deadline = time.monotonic() + timeout
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-        time.sleep(POLL_SECONDS)
-
-
-class XServer:
-    """A private Xvfb, so that the suite needs no display of its own."""
-
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            # -noreset: a server that resets when its last client leaves drops a client
-            # that connects meanwhile, and the next DOSBox would fail to open its window.
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-             "-noreset"],
-            pass_fds=(write_end,),
-            stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL,
-        )
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        if not number:
-            self.process.kill()
-            raise TestSetupError("Xvfb did not start")
-        self.display = ":" + number
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(10)
-
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from testsupport import parse_xwd, wait_for  # noqa: E402
 
 def exit_code_lines(name):
     """Batch lines that write the exit code of the program just run into name."""
@@ -145,7 +102,7 @@ class Session:
         return found[0] if found else None
 
     def find_window(self, timeout=20):
-        self.window = wait_until(self.top_level_window, timeout, "the DOSBox window")
+        self.window = wait_for(self.top_level_window, timeout, "the DOSBox window")
         return self.window
 
     def window_size(self):
@@ -166,7 +123,7 @@ class Session:
 
     def wait_for_size(self, size, timeout=30):
         """Waits for the window to show a screen of that size (320x200 is mode 13h)."""
-        return wait_until(lambda: self.window_size() == size, timeout, f"a {size} screen")
+        return wait_for(lambda: self.window_size() == size, timeout, f"a {size} screen")
 
     def screenshot(self):
         """The window's pixels as rows of (red, green, blue)."""
@@ -255,28 +212,3 @@ class TextScreen:
     def row_attributes(self, number):
         start = number * self.columns
         return self.attributes[start:start + self.columns]
-
-
-def parse_xwd(data):
-    """Decodes an X window dump in ZPixmap format with true colour."""
-    fields = struct.unpack(">25I", data[:100])
-    header_size = fields[0]
-    pixmap_format, width, height = fields[2], fields[4], fields[5]
-    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    masks = fields[14:17]
-    colours = fields[19]
-    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
-        raise TestSetupError("unexpected window dump format")
-    pixels_start = header_size + 12 * colours
-    step = bits_per_pixel // 8
-    order = "little" if byte_order == 0 else "big"
-    shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
-    rows = []
-    for y in range(height):
-        line = data[pixels_start + y * bytes_per_line:pixels_start + (y + 1) * bytes_per_line]
-        row = []
-        for x in range(width):
-            value = int.from_bytes(line[x * step:(x + 1) * step], order)
-            row.append(tuple((value & mask) >> shift for mask, shift in zip(masks, shifts)))
-        rows.append(row)
-    return rows

@@ -7,11 +7,11 @@ code, text screen, waiting keystrokes and interrupt vectors on the C: drive.
 import argparse
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dosbox_session import Session, XServer, exit_code_lines, wait_until  # noqa: E402
+from dosbox_session import Session, exit_code_lines  # noqa: E402
+from testsupport import PALETTE, Xvfb, expected_indices, wait_for  # noqa: E402
 
 BANNER = b"QUARVEL - raw data viewer for 320x200 VGA in 256 colours - version 0.8\xe1"
 USAGE = b"Usage QUARVEL IMAGE.RAW"
@@ -28,30 +28,11 @@ x_server = None
 
 def setUpModule():
     global x_server
-    x_server = XServer()
+    x_server = Xvfb(screen="1024x768x24")
 
 
 def tearDownModule():
     x_server.stop()
-
-
-def load_palette(path):
-    palette = {}
-    with open(path) as file:
-        for line in file:
-            if line.startswith("#") or not line.strip():
-                continue
-            index, *channels = (int(value) for value in line.split())
-            palette[index] = tuple((v << 2) | (v >> 4) for v in channels)
-    return [palette[index] for index in range(256)]
-
-
-def expected_indices(data):
-    """The screen a file should leave: pair n's second byte at offset n mod 64000."""
-    screen = [0] * SCREEN_PIXELS
-    for pair in range(len(data) // 2):
-        screen[pair % SCREEN_PIXELS] = data[2 * pair + 1]
-    return screen
 
 
 def case_lines(number, command, setup=()):
@@ -210,11 +191,8 @@ class TextScreenTest(DosTestCase):
 class PictureTest(DosTestCase):
     """Pictures read back from the DOSBox window, pixel by pixel."""
 
-    def setUp(self):
-        self.palette = load_palette(options.palette)
-
     def expected_picture(self, data):
-        return [[self.palette[index] for index in expected_indices(data)[y * 320:(y + 1) * 320]]
+        return [[PALETTE[index] for index in expected_indices(data)[y * 320:(y + 1) * 320]]
                 for y in range(200)]
 
     def wait_for_picture(self, session, data, what, timeout=60):
@@ -229,7 +207,7 @@ class PictureTest(DosTestCase):
             return last[0] == expected
 
         try:
-            wait_until(shows_it, timeout, f"the picture of {what}")
+            wait_for(shows_it, timeout, f"the picture of {what}")
         except AssertionError:
             if not last:
                 raise
@@ -259,7 +237,7 @@ class PictureTest(DosTestCase):
         for number, (name, key) in enumerate(cases, 1):
             # A screen between two cases may look like the next picture for a moment.
             if number > 1:
-                wait_until(lambda: session.exists(f"RC{number - 1}.TXT"), 60,
+                wait_for(lambda: session.exists(f"RC{number - 1}.TXT"), 60,
                            f"the case before {name} to end")
             self.wait_for_picture(session, contents[name], name)
             if key == "Escape":
@@ -292,7 +270,7 @@ class KeysDuringDrawingTest(DosTestCase):
         return sum(pixel != BLACK for row in session.screenshot() for pixel in row)
 
     def wait_for_drawing(self, session):
-        return wait_until(lambda: self.drawn_pixels(session), 60, "the drawing to start")
+        return wait_for(lambda: self.drawn_pixels(session), 60, "the drawing to start")
 
     def test_keys_during_drawing(self):
         # At this speed one screen takes seconds and eight take far longer than the
@@ -303,11 +281,11 @@ class KeysDuringDrawingTest(DosTestCase):
 
         drawn_at_key = self.wait_for_drawing(session)
         session.keys("k")
-        wait_until(lambda: (self.drawn_pixels(session) or 0) > drawn_at_key, 30,
+        wait_for(lambda: (self.drawn_pixels(session) or 0) > drawn_at_key, 30,
                                  "the drawing to go on after a key other than Esc")
 
         # The second case's drawing: the first has ended by itself.
-        wait_until(lambda: session.exists("RC1.TXT"), 60, "the first case to end")
+        wait_for(lambda: session.exists("RC1.TXT"), 60, "the first case to end")
         self.wait_for_drawing(session)
         session.hold_key("Escape")
         session.wait_for_exit(60)
@@ -336,9 +314,9 @@ class BreakTest(DosTestCase):
         lines = ["VECTORS V0.DAT", "BREAKER"] + case_lines(1, " ONE.RAW")
         session = self.session(lines, files, cycles=SLOW_CYCLES).start()
         drawn = KeysDuringDrawingTest.drawn_pixels
-        drawn_at_break = wait_until(lambda: drawn(self, session), 60, "the drawing to start")
+        drawn_at_break = wait_for(lambda: drawn(self, session), 60, "the drawing to start")
         session.keys("F12")
-        wait_until(lambda: (drawn(self, session) or 0) > drawn_at_break, 30,
+        wait_for(lambda: (drawn(self, session) or 0) > drawn_at_break, 30,
                    "the drawing to go on after Ctrl+Break")
         session.wait_for_exit(60)
 
@@ -355,7 +333,7 @@ class BreakTest(DosTestCase):
         files = {"ONE.RAW": pattern(2 * SCREEN_PIXELS, 7)}
         lines = ["VECTORS V0.DAT", "BREAKER"] + case_lines(1, " ONE.RAW")
         session = self.session(lines, files, cycles=SLOW_CYCLES).start()
-        wait_until(lambda: KeysDuringDrawingTest.drawn_pixels(self, session), 60,
+        wait_for(lambda: KeysDuringDrawingTest.drawn_pixels(self, session), 60,
                    "the drawing to start")
         session.keys("F11")
         session.wait_for_exit(60)
@@ -372,7 +350,6 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--tools", required=True)
-    parser.add_argument("--palette", required=True)
     options, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 

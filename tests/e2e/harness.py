@@ -4,82 +4,15 @@ window's picture read back (xwd), and real terminals (tmux)."""
 import os
 import shutil
 import signal
-import struct
 import subprocess
+import sys
 import tempfile
-import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from testsupport import HEIGHT, PALETTE, WIDTH, parse_xwd, wait_for  # noqa: E402
+
 QUARVEL = os.environ.get("QUARVEL", "quarvel")
-HERE = os.path.dirname(os.path.abspath(__file__))
-PALETTE_FILE = os.path.join(HERE, "..", "data", "vga-default-palette.txt")
-WIDTH, HEIGHT, PIXELS = 320, 200, 64000
-
-
-def load_palette():
-    """The default palette as 8-bit (red, green, blue), widened as the VGA shows it."""
-    palette = []
-    with open(PALETTE_FILE) as table:
-        for line in table:
-            if line.strip() and not line.startswith("#"):
-                _, *rgb = (int(field) for field in line.split())
-                palette.append(tuple((v << 2) | (v >> 4) for v in rgb))
-    assert len(palette) == 256
-    return palette
-
-
-PALETTE = load_palette()
-
-
-def expected_indices(data):
-    """The colour index at each of the 64000 places once every whole pair is drawn."""
-    picture = bytearray(PIXELS)
-    pairs = len(data) // 2
-    for n in range(pairs):
-        picture[n % PIXELS] = data[2 * n + 1]
-    return picture
-
-
-def wait_for(condition, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.02)
-    raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-
-
-class Xvfb:
-    """A private X server for one test module. It must not reset when its last client
-    leaves: a client that connects during the reset is dropped, and the next test's
-    window would fail to open now and then."""
-
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as number:
-            self.display = ":" + number.readline().strip()
-        if self.display == ":":
-            raise RuntimeError("Xvfb did not start")
-
-    def env(self, **extra):
-        env = dict(os.environ, DISPLAY=self.display)
-        env.pop("WAYLAND_DISPLAY", None)
-        env.update(extra)
-        return env
-
-    def run(self, *command, **kwargs):
-        return subprocess.run(command, env=self.env(), capture_output=True, text=True, timeout=20,
-                              **kwargs)
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait(timeout=10)
 
 
 class Viewer:
@@ -98,24 +31,28 @@ class Viewer:
                                         start_new_session=True)
         self.window = None
 
+    def run(self, *command):
+        return subprocess.run(command, env=self.xvfb.env(), capture_output=True, text=True,
+                              timeout=20)
+
     def find_window(self, timeout=30):
         def visible():
             if self.process.poll() is not None:
                 raise AssertionError(f"quarvel ended with {self.process.returncode} before its window "
                                      f"showed: {self.console_text()!r}")
-            found = self.xvfb.run("xdotool", "search", "--onlyvisible", "--pid",
+            found = self.run("xdotool", "search", "--onlyvisible", "--pid",
                                   str(self.process.pid)).stdout.split()
             return found[0] if found else None
 
         self.window = wait_for(visible, timeout, "the window")
-        self.xvfb.run("xdotool", "windowfocus", "--sync", self.window)
+        self.run("xdotool", "windowfocus", "--sync", self.window)
         return self.window
 
     def title(self):
-        return self.xvfb.run("xdotool", "getwindowname", self.window).stdout.rstrip("\n")
+        return self.run("xdotool", "getwindowname", self.window).stdout.rstrip("\n")
 
     def window_size(self):
-        info = self.xvfb.run("xwininfo", "-id", self.window).stdout
+        info = self.run("xwininfo", "-id", self.window).stdout
         fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
         return int(fields["Width"]), int(fields["Height"])
 
@@ -123,8 +60,8 @@ class Viewer:
         """Types keys into the focused window. They are not aimed at the window itself:
         xdotool would give up on a window that closes between a key's press and its
         release, and leave the key down in the server for the next test."""
-        self.xvfb.run("xdotool", "windowfocus", "--sync", self.window)
-        self.xvfb.run("xdotool", "key", *keys)
+        self.run("xdotool", "windowfocus", "--sync", self.window)
+        self.run("xdotool", "key", *keys)
 
     def screenshot(self):
         """The window's client area as rows of (red, green, blue)."""
@@ -135,7 +72,8 @@ class Viewer:
     def picture_indices_match(self, expected):
         """None when the window shows exactly the expected 320x200 picture, scaled to fill
         it with nearest neighbour; else a description of the first difference."""
-        width, height, rows = self.screenshot()
+        rows = self.screenshot()
+        width, height = len(rows[0]), len(rows)
         for y in range(height):
             row = rows[y]
             source_row = y * HEIGHT // height * WIDTH
@@ -154,7 +92,7 @@ class Viewer:
             raise AssertionError(f"quarvel did not end within {timeout} s")
 
     def window_gone(self):
-        return self.xvfb.run("xwininfo", "-id", self.window).returncode != 0
+        return self.run("xwininfo", "-id", self.window).returncode != 0
 
     def console_text(self):
         self.errors.seek(0)
@@ -168,26 +106,6 @@ class Viewer:
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
-
-
-def parse_xwd(dump):
-    header = struct.unpack(">25I", dump[:100])
-    header_size, _, _, _, width, height = header[:6]
-    byte_order, bits_per_pixel, bytes_per_line = header[7], header[11], header[12]
-    red_mask, green_mask, blue_mask = header[14:17]
-    colours = header[19]
-    if bits_per_pixel != 32:
-        raise AssertionError(f"xwd gave {bits_per_pixel} bits a pixel")
-    start = header_size + 12 * colours
-    shifts = [mask.bit_length() - 8 for mask in (red_mask, green_mask, blue_mask)]
-    word = "<I" if byte_order == 0 else ">I"
-    rows = []
-    for y in range(height):
-        line = dump[start + y * bytes_per_line: start + y * bytes_per_line + 4 * width]
-        values = struct.unpack(f"{word[0]}{width}I", line)
-        rows.append([((v & red_mask) >> shifts[0], (v & green_mask) >> shifts[1],
-                      (v & blue_mask) >> shifts[2]) for v in values])
-    return width, height, rows
 
 
 class Tmux:

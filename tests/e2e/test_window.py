@@ -4,12 +4,12 @@ exit codes and the console's words for every way a run can end."""
 import os
 import random
 import signal
-import subprocess
 import threading
 import time
 import unittest
 
-from harness import PIXELS, Files, Viewer, Xvfb, expected_indices, wait_for
+from harness import Files, Viewer
+from testsupport import PIXELS, Xvfb, expected_indices, wait_for
 
 xvfb = None
 
@@ -102,11 +102,11 @@ class Keys(Files):
         viewer = Viewer(xvfb, "/dev/zero")
         try:
             viewer.find_window()
-            xvfb.run("xdotool", "windowfocus", "--sync", viewer.window)
-            xvfb.run("xdotool", "keydown", "Escape")
+            viewer.run("xdotool", "windowfocus", "--sync", viewer.window)
+            viewer.run("xdotool", "keydown", "Escape")
             self.assertEqual(viewer.wait_exit(), 0)
         finally:
-            xvfb.run("xdotool", "keyup", "Escape")
+            viewer.run("xdotool", "keyup", "Escape")
             viewer.kill()
 
     def test_the_picture_holds_until_a_key_and_modifiers_alone_do_not_count(self):
@@ -128,7 +128,7 @@ class Keys(Files):
                 viewer = Viewer(xvfb, name)
                 try:
                     viewer.find_window()
-                    xvfb.run(os.environ["CLOSE_WINDOW"], viewer.window)
+                    viewer.run(os.environ["CLOSE_WINDOW"], viewer.window)
                     self.assertEqual(viewer.wait_exit(), 0)
                     self.assertTrue(viewer.window_gone())
                 finally:

@@ -1,7 +1,7 @@
 """The built quarvel drawing in a real terminal: tmux for what the user sees and the keys,
 a pseudo-terminal of the test's own for the bytes the program writes.
 
-Needs QUARVEL (the program) and PALETTE (the VGA default palette table) in the environment.
+Needs QUARVEL (the program) in the environment.
 """
 
 import fcntl
@@ -14,31 +14,20 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import termios
 import time
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from testsupport import PALETTE, wait_for  # noqa: E402
+
 QUARVEL = os.environ["QUARVEL"]
-PALETTE_FILE = os.environ["PALETTE"]
 
 UPPER_HALF_BLOCK = "\u2580"
 NOWHERE_LINE = "QUARVEL: nowhere to show the picture: no graphical display and no terminal"
 TIMEOUT = 15.0
-
-
-def read_palette():
-    palette = {}
-    with open(PALETTE_FILE) as table:
-        for line in table:
-            if line.strip() and not line.startswith("#"):
-                index, *six_bit = (int(field) for field in line.split())
-                palette[index] = tuple((v << 2) | (v >> 4) for v in six_bit)
-    assert len(palette) == 256
-    return palette
-
-
-PALETTE = read_palette()
 
 
 def xterm_rgb(number):
@@ -137,17 +126,6 @@ def differences(expected, shown, limit=5):
     return "%d of %d cells differ\n%s" % (len(wrong), len(expected), "\n".join(lines))
 
 
-def wait_for(condition, what, timeout=TIMEOUT):
-    deadline = time.monotonic() + timeout
-    while True:
-        result = condition()
-        if result:
-            return result
-        if time.monotonic() > deadline:
-            raise AssertionError("timed out after %.0f s waiting for %s" % (timeout, what))
-        time.sleep(0.03)
-
-
 def environment_without_display(**extra):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "COLORTERM", "TMUX")}
@@ -186,7 +164,7 @@ class Pane:
             settings += ["-e", "%s=%s" % (name, value)]
         self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "-c", self.directory,
                   *settings, "sh", script, file_name)
-        self.pid = int(wait_for(lambda: self.read_file("pid"), "the program to start"))
+        self.pid = int(wait_for(lambda: self.read_file("pid"), TIMEOUT, "the program to start"))
 
     def tmux(self, *arguments):
         return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *arguments],
@@ -234,14 +212,14 @@ class Pane:
             time.sleep(0.05)
 
     def wait_for_graphics(self):
-        wait_for(lambda: self.show("alternate_on") == "1", "the alternate screen")
-        wait_for(lambda: UPPER_HALF_BLOCK in self.screen_text(), "the first frame")
+        wait_for(lambda: self.show("alternate_on") == "1", TIMEOUT, "the alternate screen")
+        wait_for(lambda: UPPER_HALF_BLOCK in self.screen_text(), TIMEOUT, "the first frame")
 
     def running(self):
         return self.read_file("status") is None
 
     def wait_for_exit(self):
-        return int(wait_for(lambda: self.read_file("status"), "the program to end"))
+        return int(wait_for(lambda: self.read_file("status"), TIMEOUT, "the program to end"))
 
     def modes(self, name):
         # The size is no mode: a test may resize the terminal meanwhile.
@@ -300,7 +278,7 @@ class PictureInTmux(unittest.TestCase):
 class KeysInTmux(unittest.TestCase):
     def picture_changes(self, pane):
         first = pane.screen_text(), pane.cells()
-        return wait_for(lambda: (pane.screen_text(), pane.cells()) != first,
+        return wait_for(lambda: (pane.screen_text(), pane.cells()) != first, TIMEOUT,
                         "the drawing to go on")
 
     def test_escape_stops_an_endless_drawing_and_other_keys_do_not(self):

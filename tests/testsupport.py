@@ -1,0 +1,97 @@
+"""What every test of the real programs needs: the VGA palette and the picture a file
+should give, polling with a clear failure, a private X server, and window dumps."""
+
+import os
+import struct
+import subprocess
+import time
+
+WIDTH, HEIGHT, PIXELS = 320, 200, 64000
+PALETTE_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data",
+                            "vga-default-palette.txt")
+
+
+def load_palette():
+    """The default palette as 8-bit (red, green, blue), widened as the VGA shows it."""
+    palette = []
+    with open(PALETTE_FILE) as table:
+        for line in table:
+            if line.strip() and not line.startswith("#"):
+                _, *rgb = (int(field) for field in line.split())
+                palette.append(tuple((v << 2) | (v >> 4) for v in rgb))
+    assert len(palette) == 256
+    return palette
+
+
+PALETTE = load_palette()
+
+
+def expected_indices(data):
+    """The colour index at each of the 64000 places once every whole pair is drawn."""
+    picture = bytearray(PIXELS)
+    for n in range(len(data) // 2):
+        picture[n % PIXELS] = data[2 * n + 1]
+    return picture
+
+
+def wait_for(condition, timeout, what):
+    """Polls condition until it gives something true; fails clearly after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+        time.sleep(0.03)
+
+
+class Xvfb:
+    """A private X server. It must not reset when its last client leaves: a client that
+    connects during the reset is dropped, and the next test's window would fail to open
+    now and then."""
+
+    def __init__(self, screen="1280x1024x24"):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
+             "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as number:
+            self.display = ":" + number.readline().strip()
+        if self.display == ":":
+            self.process.kill()
+            raise RuntimeError("Xvfb did not start")
+
+    def env(self, **extra):
+        env = dict(os.environ, DISPLAY=self.display)
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra)
+        return env
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+def parse_xwd(data):
+    """A true-colour window dump (xwd, ZPixmap) as rows of (red, green, blue)."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, pixmap_format, width, height = fields[0], fields[2], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks = fields[14:17]
+    colours = fields[19]
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
+        raise AssertionError("unexpected window dump format")
+    start = header_size + 12 * colours
+    step = bits_per_pixel // 8
+    order = "little" if byte_order == 0 else "big"
+    shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
+    rows = []
+    for y in range(height):
+        line = data[start + y * bytes_per_line:start + (y + 1) * bytes_per_line]
+        rows.append([tuple((value & mask) >> shift for mask, shift in zip(masks, shifts))
+                     for value in (int.from_bytes(line[x * step:(x + 1) * step], order)
+                                   for x in range(width))])
+    return rows
