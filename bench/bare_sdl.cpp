@@ -2,6 +2,8 @@
 // one-screen raw file in a 960x600 window with SDL's software renderer and wait for a key.
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 #include <stdio.h>
 
 extern const unsigned char host_palette[256][3];
@@ -11,6 +13,20 @@ namespace {
 int failed(const char* what) {
   fprintf(stderr, "bare_sdl: %s: %s\n", what, SDL_GetError());
   return 1;
+}
+
+// The X connection, to sleep on until events come. SDL_WaitEvent would do, but SDL 2.26
+// can then send a wake-up to the window it is destroying at exit, and die of the X error.
+int x_descriptor(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return -1;
+  return ConnectionNumber(info.info.x11.display);
+}
+
+void wait_readable(int descriptor) {
+  struct pollfd watched = {descriptor, POLLIN, 0};
+  poll(&watched, 1, descriptor < 0 ? 10 : -1);
 }
 
 const int width = 320;
@@ -40,16 +56,21 @@ int main(int argc, char** argv) {
                                            SDL_TEXTUREACCESS_STATIC, width, height);
   if (texture == nullptr) return failed("the window");
   SDL_UpdateTexture(texture, nullptr, pixels, width * 4);
+  const int x_connection = x_descriptor(window);
   SDL_Event event;
   for (;;) {
     SDL_RenderCopy(renderer, texture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
-    do {
-      if (!SDL_WaitEvent(&event)) return failed("SDL_WaitEvent");
-      if (event.type == SDL_KEYDOWN || event.type == SDL_QUIT) {
-        SDL_Quit();
-        return 0;
+    bool exposed = false;
+    while (!exposed) {
+      while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_KEYDOWN || event.type == SDL_QUIT) {
+          SDL_Quit();
+          return 0;
+        }
+        exposed = exposed || event.type == SDL_WINDOWEVENT;
       }
-    } while (event.type != SDL_WINDOWEVENT);
+      if (!exposed) wait_readable(x_connection);
+    }
   }
 }
