@@ -134,18 +134,20 @@ class Keys(Files):
                 finally:
                     viewer.kill()
 
-    def test_ctrl_c_in_the_window_does_not_stop_the_drawing_but_ends_with_255(self):
-        viewer = Viewer(xvfb, "/dev/urandom")
-        try:
-            viewer.find_window()
-            viewer.key("ctrl+c")
-            time.sleep(0.5)
-            self.assertIsNone(viewer.process.poll(), "Ctrl+C stopped the drawing")
-            viewer.key("Escape")
-            self.assertEqual(viewer.wait_exit(), 255)
-            self.assertEqual(viewer.console_text(), "\x1b[H\x1b[2J^C\r\n")
-        finally:
-            viewer.kill()
+    def test_ctrl_c_or_ctrl_break_in_the_window_does_not_stop_the_drawing_but_ends_with_255(self):
+        for keys in ["ctrl+c", "ctrl+Pause"]:
+            with self.subTest(keys=keys):
+                viewer = Viewer(xvfb, "/dev/urandom")
+                try:
+                    viewer.find_window()
+                    viewer.key(keys)
+                    time.sleep(0.5)
+                    self.assertIsNone(viewer.process.poll(), f"{keys} stopped the drawing")
+                    viewer.key("Escape")
+                    self.assertEqual(viewer.wait_exit(), 255)
+                    self.assertEqual(viewer.console_text(), "\x1b[H\x1b[2J^C\r\n")
+                finally:
+                    viewer.kill()
 
     def test_sigint_during_a_drawing_that_ends_by_itself(self):
         viewer = Viewer(xvfb, self.write("a.raw", random_bytes(4000, 7)))
