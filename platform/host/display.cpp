@@ -27,8 +27,9 @@ bool try_screen(const HostScreen& screen) {
 bool display_graphics_mode() {
   memset(host_framebuffer, 0, sizeof host_framebuffer);
   if (!try_screen(host_sdl_screen) && !try_screen(host_terminal_screen)) return false;
-  // The first frame: the black picture, at once.
-  host_tick();
+  // The screen opened black; the first frame of the file's picture comes at the screen's
+  // pace, or at once when the drawing ends sooner.
+  host_schedule_frame();
   return true;
 }
 

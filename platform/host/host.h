@@ -36,8 +36,10 @@ extern const HostScreen host_terminal_screen;
 // The screen in use while the picture is shown, or null in text mode.
 extern const HostScreen* host_screen;
 
-// Presents a frame when the screen's pace says one is due and takes its events.
+// Presents a frame and takes the screen's events; the Esc tests call it when one is due.
 void host_tick();
+// The next frame is due one frame interval from now.
+void host_schedule_frame();
 
 // Sleeps until the screen or the given descriptor (-1 for none) has something, or a
 // signal arrives; returns at once when the drawing is to stop or, with no descriptor,

@@ -50,11 +50,13 @@ void host_note_break() {
 
 bool host_stop_requested() { return escape_down || escape_went_down || screen_closed; }
 
+void host_schedule_frame() { next_frame = seconds_now() + host_screen->frame_interval(); }
+
 void host_tick() {
   if (host_screen == nullptr) return;
   host_screen->pump_events();
   host_screen->present(true);
-  next_frame = seconds_now() + host_screen->frame_interval();
+  host_schedule_frame();
 }
 
 void host_wait(int descriptor) {

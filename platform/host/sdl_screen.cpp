@@ -43,15 +43,19 @@ int window_scale() {
   return scale < 1 ? 1 : scale > 3 ? 3 : scale;
 }
 
-void find_event_descriptor() {
+// Takes the X connection to sleep on, and makes the window black on the X server's side,
+// which shows at once without sending a picture. True when the window is black so.
+bool use_x_connection() {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   event_fd = -1;
-#if defined(SDL_VIDEO_DRIVER_X11)
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
-    event_fd = ConnectionNumber(info.info.x11.display);
-  }
-#endif
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = info.info.x11.display;
+  event_fd = ConnectionNumber(display);
+  XSetWindowBackground(display, info.info.x11.window, BlackPixel(display, DefaultScreen(display)));
+  XClearWindow(display, info.info.x11.window);
+  XFlush(display);
+  return true;
 }
 
 void find_refresh_interval() {
@@ -183,8 +187,9 @@ bool open_window() {
     SDL_Quit();
     return false;
   }
-  find_event_descriptor();
   find_refresh_interval();
+  set_title(true);
+  if (!use_x_connection()) draw_picture();
   return true;
 }
 

@@ -232,6 +232,8 @@ class BadInput(Files):
         with open(path, "wb"):
             try:
                 viewer.find_window()
+                black = bytearray(PIXELS)
+                wait_for(lambda: viewer.picture_indices_match(black) is None, 10, "a black window")
                 viewer.key("a")
                 viewer.process.send_signal(signal.SIGINT)
                 time.sleep(0.5)
