@@ -40,7 +40,7 @@ int window_scale() {
   const int across = usable.w * 9 / 10 / static_cast<int>(display_width);
   const int down = usable.h * 9 / 10 / static_cast<int>(display_height);
   const int scale = across < down ? across : down;
-  return scale < 1 ? 1 : scale > 3 ? 3 : scale;
+  return scale < 1 ? 1 : scale;
 }
 
 // Takes the X connection to sleep on, and makes the window black on the X server's side,
