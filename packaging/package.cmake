@@ -74,3 +74,26 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 include(CPack)
+
+# The package's tests: build it, look inside it, then install and remove it on a fresh
+# Debian 12 (that one needs root and the network, and is skipped without them).
+execute_process(COMMAND dpkg --print-architecture
+  OUTPUT_VARIABLE package_architecture OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(package_file
+  ${CMAKE_BINARY_DIR}/quarvel_${PROJECT_VERSION}-${quarvel_package_release}_${package_architecture}.deb)
+if(TARGET quarvel_html)
+  set(package_with_page 1)
+else()
+  set(package_with_page 0)
+endif()
+add_test(NAME package.build COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target package)
+set_tests_properties(package.build PROPERTIES FIXTURES_SETUP debian_package RUN_SERIAL TRUE
+  TIMEOUT 600)
+add_test(NAME package.contents
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/package/test_package.py -v)
+add_test(NAME package.install COMMAND ${CMAKE_SOURCE_DIR}/tools/check-package ${package_file})
+set_tests_properties(package.contents package.install PROPERTIES
+  FIXTURES_REQUIRED debian_package
+  ENVIRONMENT "DEB=${package_file};SOURCE_DIR=${CMAKE_SOURCE_DIR};BUILD_DIR=${CMAKE_BINARY_DIR};WITH_PAGE=${package_with_page};PYTHONDONTWRITEBYTECODE=1"
+  TIMEOUT 600)
+set_tests_properties(package.install PROPERTIES SKIP_RETURN_CODE 77)
