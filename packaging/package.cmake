@@ -40,6 +40,9 @@ install(FILES ${packaging_binary}/quarvel.1.gz DESTINATION ${CMAKE_INSTALL_MANDI
 install(FILES ${packaging_source}/quarvel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/dos/QUARVEL.COM DESTINATION ${CMAKE_INSTALL_DATADIR}/quarvel)
 if(TARGET quarvel_html)
+  # Built with everything else, whatever the page's own target says, so that it is there
+  # to install.
+  add_dependencies(packaging_files quarvel_html)
   install(FILES ${CMAKE_BINARY_DIR}/web/quarvel.html DESTINATION ${CMAKE_INSTALL_DATADIR}/quarvel)
 endif()
 install(FILES ${packaging_source}/copyright ${packaging_binary}/changelog.Debian.gz
