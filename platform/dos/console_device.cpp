@@ -1,7 +1,8 @@
 // The console device (CON) read as the file: its data are the keys typed.
 //
 // They are taken from the BIOS buffer here, as the console driver hands them out in
-// binary mode: a key's character, or 0 and its scan code for a key without one.
+// binary mode: a key's character, or 0 and its scan code for a key without one (the
+// enhanced functions mark the grey keys of a 101/102-key keyboard with E0h instead).
 // Through DOS, DOSBox echoes each of them onto the picture, whatever mode the device
 // is set to.
 //
@@ -15,6 +16,7 @@
 namespace {
 
 const unsigned char escape_character = 0x1B;
+const unsigned char grey_key = 0xE0;
 
 struct ConsoleDevice {
   unsigned char bytes[2];
@@ -36,8 +38,10 @@ unsigned console_device_next_bytes(const unsigned char** bytes) {
     return 0;
   }
   bios_take_keystroke();
-  console_device.bytes[0] = character;
-  if (character != 0) return 1;
-  console_device.bytes[1] = static_cast<unsigned char>(keystroke >> 8);
+  const unsigned char scan_code = static_cast<unsigned char>(keystroke >> 8);
+  const bool has_character = character != 0 && !(character == grey_key && scan_code != 0);
+  console_device.bytes[0] = has_character ? character : 0;
+  if (has_character) return 1;
+  console_device.bytes[1] = scan_code;
   return 2;
 }

@@ -480,9 +480,10 @@ class ConsoleDeviceTest(DosTestCase):
     def test_console_device(self):
         session = self.session(["VECTORS V0.DAT"] + case_lines(1, " CON")).start()
         session.wait_for_size((320, 200))
-        # F1 has no character: the console gives 0 and its scan code.
-        session.keys("a", "b", "c", "d", "F1")
-        typed = b"abcd\x00\x3b"
+        # F1 and the grey Right key have no character: the console gives 0 and the
+        # scan code.
+        session.keys("a", "b", "c", "d", "F1", "Right")
+        typed = b"abcd\x00\x3b\x00\x4d"
         self.wait_for_picture(session, typed, "the keys typed, and nothing echoed")
         session.keys("Escape")
         session.wait_for_exit()
