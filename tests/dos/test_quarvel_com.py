@@ -362,13 +362,13 @@ class LittleMemoryTest(DosTestCase):
     """QUARVEL in a small memory block. LOADFIX takes whole KiB of low memory; MEMSIZE,
     run just before QUARVEL, gets the block QUARVEL will get."""
 
-    # LOADFIX's first allocation settles the memory layout; after it, every KiB taken
-    # takes 64 paragraphs from the block.
-    SETTLE = ["loadfix -1", "loadfix -f"]
+    # Both sessions start alike. LOADFIX's first allocation settles the memory layout;
+    # after it, every KiB taken takes 64 paragraphs from the block.
+    PRELUDE = ["VECTORS V0.DAT", "loadfix -1", "loadfix -f"]
     PROBE_KIB = 600
 
     def block_at_probe(self):
-        lines = self.SETTLE + [f"loadfix -{self.PROBE_KIB}", "MEMSIZE PROBE.DAT", "loadfix -f"]
+        lines = self.PRELUDE + [f"loadfix -{self.PROBE_KIB}", "MEMSIZE PROBE.DAT", "loadfix -f"]
         session = self.session(lines).run()
         return struct.unpack("<H", session.read("PROBE.DAT"))[0]
 
@@ -385,7 +385,7 @@ class LittleMemoryTest(DosTestCase):
                  ("just enough", loadfix_for(needed + 63), True),
                  ("loadfix -620", 620, True)]
         picture = pattern(2 * SCREEN_PIXELS, 7)
-        lines = ["VECTORS V0.DAT"] + self.SETTLE
+        lines = list(self.PRELUDE)
         for number, (_, kib, _) in enumerate(cases, 1):
             lines += [f"loadfix -{kib}", f"MEMSIZE M{number}.DAT"]
             lines += case_lines(number, " PICTURE.RAW") + ["loadfix -f"]
