@@ -28,6 +28,16 @@ inline unsigned char far_load_byte(unsigned short segment, unsigned offset) {
   return value;
 }
 
+// True while a keystroke waits in the BIOS buffer, which it stays in; *keystroke is
+// then its scan code (high byte) and character (low byte).
+bool bios_keystroke_waiting(unsigned short* keystroke);
+
+// Takes the next keystroke from the BIOS buffer, waiting for one if need be.
+unsigned short bios_take_keystroke();
+
+// Halts until the next interrupt, a keystroke's or the timer's.
+void bios_wait_for_interrupt();
+
 // INT 10h, AH=00h: sets a video mode, which clears the screen.
 void bios_set_video_mode(unsigned char mode);
 
@@ -36,6 +46,13 @@ void console_start();
 
 // The console after a switch to mode 3: 80x25, start-up colour, cursor at the top-left.
 void console_restart_in_mode_3();
+
+// The console device's next bytes, the keys typed, as file_next_bytes() lends them;
+// waits for a key.
+unsigned console_device_next_bytes(const unsigned char** bytes);
+
+// Puts the device read as the file back into the mode it was found in.
+void dos_file_restore_device_mode();
 
 // Gives the interrupt vectors back and ends the program with an exit code.
 [[noreturn]] void dos_exit(unsigned char exit_code);

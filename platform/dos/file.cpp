@@ -2,16 +2,34 @@
 
 #include "../file.h"
 
+#include "dos.h"
+
+// True when the data ended because a read failed, not at the file's end.
+bool file_read_failed();
+
 namespace {
 
 const unsigned short not_found_errors[] = {0x02, 0x03, 0x0F};  // file, path, drive
 const unsigned short access_denied_error = 0x05;
 const unsigned short directory_attribute = 0x10;
-const unsigned short device_information_is_device = 0x80;
+// Bits of a handle's device information.
+const unsigned short information_is_device = 0x80;
+const unsigned short information_raw = 0x20;
+const unsigned short information_console_input = 0x01;
 
-unsigned short handle;
-bool is_device;
-unsigned char byte_read;
+struct OpenFile {
+  unsigned short handle;
+  bool is_device;
+  // The console device: the keyboard itself.
+  bool is_console;
+  // A device's information as it was found, to be given back at the end.
+  unsigned short device_information;
+  bool device_mode_changed;
+  bool read_failed;
+  unsigned char byte_read;
+};
+
+OpenFile file;
 
 // INT 21h, AX=3D00h: opens the named file for reading only. Returns the handle, or
 // the error code with *failed set.
@@ -30,12 +48,18 @@ bool names_directory(const char* name) {
   return !failed && (attributes & directory_attribute) != 0;
 }
 
-// INT 21h, AX=4400h: the handle's device information; bit 7 is set for a device.
-unsigned short device_information(unsigned short file) {
+// INT 21h, AX=4400h: the handle's device information.
+unsigned short get_device_information() {
   unsigned short ax = 0x4400;
   unsigned short information;
-  asm volatile("int $0x21" : "+a"(ax), "=d"(information) : "b"(file) : "cc");
+  asm volatile("int $0x21" : "+a"(ax), "=d"(information) : "b"(file.handle) : "cc");
   return information;
+}
+
+// INT 21h, AX=4401h: sets a device's information; only the low byte may be given.
+void set_device_information(unsigned short information) {
+  unsigned short ax = 0x4401;
+  asm volatile("int $0x21" : "+a"(ax) : "b"(file.handle), "d"(information & 0xFF) : "cc");
 }
 
 // INT 21h, AH=42h: moves the file pointer (from the start, the current place or the
@@ -43,7 +67,7 @@ unsigned short device_information(unsigned short file) {
 unsigned long seek(unsigned char method, unsigned long offset) {
   unsigned short low = static_cast<unsigned short>(0x4200 | method);
   unsigned short high = static_cast<unsigned short>(offset);
-  asm volatile("int $0x21" : "+a"(low), "+d"(high) : "b"(handle), "c"(offset >> 16) : "cc");
+  asm volatile("int $0x21" : "+a"(low), "+d"(high) : "b"(file.handle), "c"(offset >> 16) : "cc");
   return static_cast<unsigned long>(high) << 16 | low;
 }
 
@@ -53,8 +77,9 @@ unsigned short read_one_byte() {
   bool failed;
   asm volatile("int $0x21"
                : "+a"(ax), "=@ccc"(failed)
-               : "b"(handle), "c"(1), "d"(&byte_read)
+               : "b"(file.handle), "c"(1), "d"(&file.byte_read)
                : "memory");
+  file.read_failed = failed;
   return failed ? 0 : ax;
 }
 
@@ -67,20 +92,33 @@ FileOpenResult open_failure(const char* name, unsigned short error) {
   return error == access_denied_error ? file_access_denied : file_open_failed;
 }
 
+// A device that DOS reads is switched to binary mode: cooked, DOS would end its data
+// at the first Ctrl+Z and look for a Ctrl+C as it reads. The console device is
+// not read through DOS at all (see console_device.cpp).
+void learn_device() {
+  file.device_information = get_device_information();
+  file.is_device = (file.device_information & information_is_device) != 0;
+  if (!file.is_device) return;
+  file.is_console = (file.device_information & information_console_input) != 0;
+  if (file.is_console || (file.device_information & information_raw) != 0) return;
+  set_device_information(file.device_information | information_raw);
+  file.device_mode_changed = true;
+}
+
 }  // namespace
 
 FileOpenResult file_open(const char* name) {
   bool failed;
   const unsigned short result = open_read_only(name, &failed);
   if (failed) return open_failure(name, result);
-  handle = result;
-  is_device = (device_information(handle) & device_information_is_device) != 0;
+  file.handle = result;
+  learn_device();
   return file_opened;
 }
 
 // A device such as CON or AUX has no size: it is read until its data ends.
 unsigned long long file_size() {
-  if (is_device) return file_size_unknown;
+  if (file.is_device) return file_size_unknown;
   const unsigned long here = seek(1, 0);
   const unsigned long end = seek(2, 0);
   seek(0, here);
@@ -88,6 +126,13 @@ unsigned long long file_size() {
 }
 
 unsigned file_next_bytes(const unsigned char** bytes) {
-  *bytes = &byte_read;
+  if (file.is_console) return console_device_next_bytes(bytes);
+  *bytes = &file.byte_read;
   return read_one_byte();
+}
+
+bool file_read_failed() { return file.read_failed; }
+
+void dos_file_restore_device_mode() {
+  if (file.device_mode_changed) set_device_information(file.device_information);
 }

@@ -79,6 +79,7 @@ void give_vectors_back() {
 }  // namespace
 
 void dos_exit(unsigned char exit_code) {
+  dos_file_restore_device_mode();
   give_vectors_back();
   terminate(exit_code);
 }

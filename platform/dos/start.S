@@ -7,7 +7,15 @@
 	.globl _start
 _start:
 	cld
-	movzwl %sp, %esp              # compiled code addresses the stack through ESP
+	# DOS may start a .COM with SP=FFFEh even in a block far smaller than 64 KiB,
+	# where the stack would lie past the block, perhaps in video memory: nothing is
+	# pushed until SP is known to lie inside the block.
+	movw 2, %ax                   # the PSP's first segment past the block...
+	movw %cs, %bx
+	subw %bx, %ax                 # ...gives the block's size in paragraphs
+	cmpw $__program_paragraphs, %ax
+	jb not_enough_memory
+	movl $__stack_top, %esp       # compiled code addresses the stack through ESP
 	movw $__bss_start, %di        # DOS leaves memory past the image as it was
 	movw $__bss_end, %cx
 	subw %di, %cx
@@ -17,6 +25,24 @@ _start:
 	pushl %eax
 	pushl $0x81                   # ...and its text
 	calll dos_main                # never returns
+
+# Too little memory for the variables and the stack: one line on standard error,
+# which is the screen even when the output is redirected, and exit code 1, before
+# the console or the display is touched.
+not_enough_memory:
+	movw $0x100, %sp              # the PSP's command tail lies inside any block
+	movw $0x4000, %ax
+	movw $2, %bx
+	movw $not_enough_memory_length, %cx
+	movw $not_enough_memory_text, %dx
+	int $0x21
+	movw $0x4C01, %ax
+	int $0x21
+
+	.section .rodata
+not_enough_memory_text:
+	.ascii "QUARVEL: not enough memory\r\n"
+	.set not_enough_memory_length, . - not_enough_memory_text
 
 	.text
 

@@ -48,7 +48,8 @@ class Session:
         os.mkdir(self.drive)
         os.chmod(self.drive, 0o777)
         shutil.copy(program, os.path.join(self.drive, "QUARVEL.COM"))
-        for tool in ("SCREEN.COM", "KEYS.COM", "SETUP.COM", "VECTORS.COM", "BREAKER.COM"):
+        for tool in ("SCREEN.COM", "KEYS.COM", "MEMSIZE.COM", "OLDKBD.COM", "SETUP.COM",
+                     "VECTORS.COM", "BREAKER.COM"):
             shutil.copy(os.path.join(tools_dir, tool), os.path.join(self.drive, tool))
         for name, contents in (files or {}).items():
             path = os.path.join(self.drive, name)

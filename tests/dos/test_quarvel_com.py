@@ -6,7 +6,10 @@ code, text screen, waiting keystrokes and interrupt vectors on the C: drive.
 
 import argparse
 import os
+import re
+import struct
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -75,6 +78,30 @@ class DosTestCase(unittest.TestCase):
     def assert_blank_rows(self, screen, first, attribute):
         for row in range(first, screen.rows):
             self.assert_row(screen, row, b"", attribute)
+
+    def expected_picture(self, data):
+        return [[PALETTE[index] for index in expected_indices(data)[y * 320:(y + 1) * 320]]
+                for y in range(200)]
+
+    def wait_for_picture(self, session, data, what, timeout=60, rows=200):
+        """Waits until the window shows exactly what the file should give, in its top rows."""
+        expected = self.expected_picture(data)[:rows]
+        last = []
+
+        def shows_it():
+            if session.window_size() != (320, 200):
+                return False
+            last[:] = [session.screenshot()[:rows]]
+            return last[0] == expected
+
+        try:
+            wait_for(shows_it, timeout, f"the picture of {what}")
+        except AssertionError:
+            if not last:
+                raise
+            wrong = [(x, y, last[0][y][x], expected[y][x]) for y in range(rows) for x in range(320)
+                     if last[0][y][x] != expected[y][x]]
+            self.fail(f"{what}: {len(wrong)} pixels differ, first (x, y, shown, expected): {wrong[:5]}")
 
 
 class TextScreenTest(DosTestCase):
@@ -190,30 +217,6 @@ class TextScreenTest(DosTestCase):
 
 class PictureTest(DosTestCase):
     """Pictures read back from the DOSBox window, pixel by pixel."""
-
-    def expected_picture(self, data):
-        return [[PALETTE[index] for index in expected_indices(data)[y * 320:(y + 1) * 320]]
-                for y in range(200)]
-
-    def wait_for_picture(self, session, data, what, timeout=60):
-        """Waits until the window shows exactly what the file should give."""
-        expected = self.expected_picture(data)
-        last = []
-
-        def shows_it():
-            if session.window_size() != (320, 200):
-                return False
-            last[:] = [session.screenshot()]
-            return last[0] == expected
-
-        try:
-            wait_for(shows_it, timeout, f"the picture of {what}")
-        except AssertionError:
-            if not last:
-                raise
-            wrong = [(x, y, last[0][y][x], expected[y][x]) for y in range(200) for x in range(320)
-                     if last[0][y][x] != expected[y][x]]
-            self.fail(f"{what}: {len(wrong)} pixels differ, first (x, y, shown, expected): {wrong[:5]}")
 
     def test_pictures(self):
         files = {
@@ -345,11 +348,165 @@ class BreakTest(DosTestCase):
         self.assert_vectors_given_back(session, (1,))
 
 
+def needed_paragraphs(map_file):
+    """How much of its memory block QUARVEL.COM needs, from its link map."""
+    with open(map_file) as lines:
+        for line in lines:
+            match = re.match(r"\s*0x([0-9a-f]+)\s+__program_paragraphs\b", line)
+            if match:
+                return int(match.group(1), 16)
+    raise AssertionError(f"{map_file} does not say how much memory the program needs")
+
+
+class LittleMemoryTest(DosTestCase):
+    """QUARVEL in a small memory block. LOADFIX takes whole KiB of low memory; MEMSIZE,
+    run just before QUARVEL, gets the block QUARVEL will get."""
+
+    # Both sessions start alike. LOADFIX's first allocation settles the memory layout;
+    # after it, every KiB taken takes 64 paragraphs from the block.
+    PRELUDE = ["VECTORS V0.DAT", "loadfix -1", "loadfix -f"]
+    PROBE_KIB = 600
+
+    def block_at_probe(self):
+        lines = self.PRELUDE + [f"loadfix -{self.PROBE_KIB}", "MEMSIZE PROBE.DAT", "loadfix -f"]
+        session = self.session(lines).run()
+        return struct.unpack("<H", session.read("PROBE.DAT"))[0]
+
+    def test_little_memory(self):
+        needed = needed_paragraphs(options.map)
+        probe = self.block_at_probe()
+
+        def loadfix_for(block_at_most):
+            return self.PROBE_KIB - (-(probe - block_at_most) // 64)
+
+        # (what, KiB taken, enough): just below and just above the need, and the
+        # report's LOADFIX -620, which hung the program.
+        cases = [("just too little", loadfix_for(needed - 1), False),
+                 ("just enough", loadfix_for(needed + 63), True),
+                 ("loadfix -620", 620, True)]
+        picture = pattern(2 * SCREEN_PIXELS, 7)
+        lines = list(self.PRELUDE)
+        for number, (_, kib, _) in enumerate(cases, 1):
+            lines += [f"loadfix -{kib}", f"MEMSIZE M{number}.DAT"]
+            lines += case_lines(number, " PICTURE.RAW") + ["loadfix -f"]
+        session = self.session(lines, {"PICTURE.RAW": picture}).start()
+        for number, (what, _, enough) in enumerate(cases, 1):
+            if enough:
+                self.wait_for_picture(session, picture, what)
+                session.keys("a")
+            else:
+                wait_for(lambda: session.exists(f"V{number}.DAT"), 60, f"the case {what} to end")
+        session.wait_for_exit()
+
+        message = b"QUARVEL: not enough memory"
+        for number, (what, _, enough) in enumerate(cases, 1):
+            with self.subTest(what):
+                block = struct.unpack("<H", session.read(f"M{number}.DAT"))[0]
+                if what.startswith("just"):
+                    self.assertLess(abs(block - needed), 64, f"a block of {block} paragraphs")
+                self.assertEqual(block >= needed, enough,
+                                 f"a block of {block} paragraphs, {needed} needed")
+                screen = session.text_screen(f"S{number}.DAT")
+                self.assertEqual(screen.mode, 3)
+                self.assertEqual(session.read(f"OUT{number}.TXT"), b"")
+                if enough:
+                    self.assertEqual(session.exit_code(f"RC{number}.TXT"), 0)
+                    self.assertEqual(session.waiting_keys(f"K{number}.DAT"), [(0x1E, ord("a"))])
+                else:
+                    # Written by DOS at the cursor, with the text the batch left above.
+                    self.assertEqual(session.exit_code(f"RC{number}.TXT"), 1)
+                    row = screen.cursor[0] - 1
+                    self.assertEqual(screen.cursor[1], 0)
+                    self.assertEqual(bytes(screen.row(row)).rstrip(b" "), message)
+                    self.assertEqual(session.waiting_keys(f"K{number}.DAT"), [])
+        self.assert_vectors_given_back(session, range(1, len(cases) + 1))
+
+
+F11_KEY = (0x85, 0x00)
+F12_KEY = (0x86, 0x00)
+
+
+class EnhancedKeysTest(DosTestCase):
+    """Keys of the 101/102-key keyboard, which INT 16h function 01h throws away."""
+
+    def test_enhanced_keys(self):
+        # Pictures of ten rows, each of its own. Only those rows are compared: in DOSBox
+        # 0.74 a run that follows others sometimes also shows the first pixels it draws
+        # at offset 8000h, with the program as it was before these keys too.
+        small = {number: pattern(2 * 3200, seed) for number, seed in ((1, 5), (2, 11), (4, 13))}
+        files = {f"SMALL{number}.RAW": data for number, data in small.items()}
+        files["ONE.RAW"] = pattern(2 * SCREEN_PIXELS, 7)
+        lines = ["VECTORS V0.DAT"]
+        lines += case_lines(1, " SMALL1.RAW") + case_lines(2, " SMALL2.RAW")
+        lines += case_lines(3, " ONE.RAW")
+        lines += case_lines(4, " SMALL4.RAW", ["OLDKBD"])
+        session = self.session(lines, files, cycles=SLOW_CYCLES).start()
+
+        for number, key in ((1, "F11"), (2, "F12")):
+            if number > 1:
+                wait_for(lambda: session.exists(f"RC{number - 1}.TXT"), 60, "the case before")
+            self.wait_for_picture(session, small[number], f"case {number}", rows=10)
+            session.keys(key)
+
+        wait_for(lambda: session.exists("RC2.TXT"), 60, "the second case to end")
+        drawn = KeysDuringDrawingTest.drawn_pixels
+        drawn_at_key = wait_for(lambda: drawn(self, session), 60, "the third drawing to start")
+        session.keys("F11")
+        wait_for(lambda: (drawn(self, session) or 0) > drawn_at_key, 30,
+                 "the drawing to go on after F11")
+
+        # An old BIOS's function 01h drops F11: it does not end the hold, a later key does.
+        wait_for(lambda: session.exists("RC3.TXT"), 60, "the third case to end")
+        self.wait_for_picture(session, small[4], "case 4", rows=10)
+        session.keys("F11")
+        time.sleep(1)
+        still_held = not session.exists("RC4.TXT")
+        session.keys("a")
+        session.wait_for_exit()
+
+        with self.subTest("F11 and F12 end the hold and stay waiting"):
+            for number, key in ((1, F11_KEY), (2, F12_KEY)):
+                self.assertEqual(session.exit_code(f"RC{number}.TXT"), 0)
+                self.assertEqual(session.waiting_keys(f"K{number}.DAT"), [key])
+                self.assertEqual(session.text_screen(f"S{number}.DAT").mode, 3)
+        with self.subTest("F11 pressed during the drawing is kept and ends the hold"):
+            self.assertEqual(session.exit_code("RC3.TXT"), 0)
+            self.assertEqual(session.waiting_keys("K3.DAT"), [F11_KEY])
+        with self.subTest("without an enhanced keyboard, the old functions"):
+            self.assertTrue(still_held, "F11 ended the hold on a BIOS without function 11h")
+            self.assertEqual(session.waiting_keys("K4.DAT"), [(0x1E, ord("a"))])
+        self.assert_vectors_given_back(session, range(1, 5))
+
+
+class ConsoleDeviceTest(DosTestCase):
+    """QUARVEL CON: the keys typed are the data."""
+
+    def test_console_device(self):
+        session = self.session(["VECTORS V0.DAT"] + case_lines(1, " CON")).start()
+        session.wait_for_size((320, 200))
+        # F1 and the grey Right key have no character: the console gives 0 and the
+        # scan code.
+        session.keys("a", "b", "c", "d", "F1", "Right")
+        typed = b"abcd\x00\x3b\x00\x4d"
+        self.wait_for_picture(session, typed, "the keys typed, and nothing echoed")
+        session.keys("Escape")
+        session.wait_for_exit()
+
+        self.assertEqual(session.exit_code("RC1.TXT"), 0)
+        self.assertEqual(session.waiting_keys("K1.DAT"), [ESCAPE_KEY],
+                         "one Esc ends the drawing and stays waiting")
+        screen = session.text_screen("S1.DAT")
+        self.assertEqual((screen.mode, screen.cursor), (3, (0, 0)))
+        self.assert_blank_rows(screen, 0, 0x07)
+        self.assert_vectors_given_back(session, (1,))
+
+
 def main():
     global options
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--tools", required=True)
+    parser.add_argument("--map", required=True)
     options, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 

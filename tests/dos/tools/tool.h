@@ -35,6 +35,14 @@ inline unsigned char far_load_byte(unsigned short segment, unsigned offset) {
   return value;
 }
 
+// Stores a byte at segment:offset.
+inline void far_store_byte(unsigned short segment, unsigned offset, unsigned char value) {
+  asm volatile("movw %0, %%fs\n\tmovb %2, %%fs:(%1)"
+               :
+               : "r"(segment), "r"(offset), "q"(value)
+               : "memory");
+}
+
 // The first word of the command tail as a file name, or fallback when there is none.
 inline const char* name_argument(const char* tail, unsigned length, char (&name)[13],
                                  const char* fallback) {
