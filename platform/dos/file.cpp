@@ -7,11 +7,10 @@ namespace {
 const unsigned short not_found_errors[] = {0x02, 0x03, 0x0F};  // file, path, drive
 const unsigned short access_denied_error = 0x05;
 const unsigned short directory_attribute = 0x10;
-const unsigned short device_information_is_device = 0x80;
 
 unsigned short handle;
-bool is_device;
 unsigned char byte_read;
+bool read_failed;
 
 // INT 21h, AX=3D00h: opens the named file for reading only. Returns the handle, or
 // the error code with *failed set.
@@ -30,24 +29,8 @@ bool names_directory(const char* name) {
   return !failed && (attributes & directory_attribute) != 0;
 }
 
-// INT 21h, AX=4400h: the handle's device information; bit 7 is set for a device.
-unsigned short device_information(unsigned short file) {
-  unsigned short ax = 0x4400;
-  unsigned short information;
-  asm volatile("int $0x21" : "+a"(ax), "=d"(information) : "b"(file) : "cc");
-  return information;
-}
-
-// INT 21h, AH=42h: moves the file pointer (from the start, the current place or the
-// end, by method) and returns where it now is.
-unsigned long seek(unsigned char method, unsigned long offset) {
-  unsigned short low = static_cast<unsigned short>(0x4200 | method);
-  unsigned short high = static_cast<unsigned short>(offset);
-  asm volatile("int $0x21" : "+a"(low), "+d"(high) : "b"(handle), "c"(offset >> 16) : "cc");
-  return static_cast<unsigned long>(high) << 16 | low;
-}
-
-// INT 21h, AH=3Fh: reads one byte into byte_read; returns how many came.
+// INT 21h, AH=3Fh: reads one byte into byte_read; returns how many came. A failure
+// (carry set) gives none, as the end would, and is remembered.
 unsigned short read_one_byte() {
   unsigned short ax = 0x3F00;
   bool failed;
@@ -55,6 +38,7 @@ unsigned short read_one_byte() {
                : "+a"(ax), "=@ccc"(failed)
                : "b"(handle), "c"(1), "d"(&byte_read)
                : "memory");
+  if (failed) read_failed = true;
   return failed ? 0 : ax;
 }
 
@@ -74,20 +58,13 @@ FileOpenResult file_open(const char* name) {
   const unsigned short result = open_read_only(name, &failed);
   if (failed) return open_failure(name, result);
   handle = result;
-  is_device = (device_information(handle) & device_information_is_device) != 0;
   return file_opened;
 }
 
-// A device such as CON or AUX has no size: it is read until its data ends.
-unsigned long long file_size() {
-  if (is_device) return file_size_unknown;
-  const unsigned long here = seek(1, 0);
-  const unsigned long end = seek(2, 0);
-  seek(0, here);
-  return end;
-}
-
+// Files and devices alike are read until their data ends.
 unsigned file_next_bytes(const unsigned char** bytes) {
   *bytes = &byte_read;
   return read_one_byte();
 }
+
+bool file_read_failed() { return read_failed; }
