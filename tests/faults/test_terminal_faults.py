@@ -67,9 +67,24 @@ class Signals(unittest.TestCase):
 
 
 class SilentListener:
-    """An X display that accepts connections and never says a word."""
+    """A display server's socket that accepts connections and never says a word: an X
+    display, or a Wayland one when wayland is set."""
 
-    def __init__(self):
+    def __init__(self, wayland=False):
+        self.directory = tempfile.mkdtemp(prefix="quarvel-silent-")
+        if wayland:
+            self.listener = socket.socket(socket.AF_UNIX)
+            self.path = os.path.join(self.directory, "wayland-0")
+            self.listener.bind(self.path)
+            self.env = {"WAYLAND_DISPLAY": self.path}
+        else:
+            self.bind_x_display()
+        self.listener.listen(8)
+        self.connected = threading.Event()
+        self.held = []
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def bind_x_display(self):
         for number in range(700, 800):
             path = f"/tmp/.X11-unix/X{number}"
             if os.path.exists(path) or os.path.exists(f"/tmp/.X{number}-lock"):
@@ -80,14 +95,9 @@ class SilentListener:
             except OSError:
                 self.listener.close()
                 continue
-            self.path, self.display = path, f":{number}"
-            break
-        else:
-            raise RuntimeError("no free X display number")
-        self.listener.listen(8)
-        self.connected = threading.Event()
-        self.held = []
-        threading.Thread(target=self.accept, daemon=True).start()
+            self.path, self.env = path, {"DISPLAY": f":{number}"}
+            return
+        raise RuntimeError("no free X display number")
 
     def accept(self):
         while True:
@@ -103,6 +113,7 @@ class SilentListener:
         for connection in self.held:
             connection.close()
         os.unlink(self.path)
+        os.rmdir(self.directory)
 
 
 class FrozenXvfb:
@@ -110,7 +121,7 @@ class FrozenXvfb:
 
     def __init__(self):
         self.xvfb = Xvfb()
-        self.display = self.xvfb.display
+        self.env = {"DISPLAY": self.xvfb.display}
         self.xvfb.process.send_signal(signal.SIGSTOP)
 
     def close(self):
@@ -120,7 +131,8 @@ class FrozenXvfb:
 
 class SilentDisplays(unittest.TestCase):
     def servers(self):
-        return [("silent listener", SilentListener), ("stopped Xvfb", FrozenXvfb)]
+        return [("silent X listener", SilentListener), ("stopped Xvfb", FrozenXvfb),
+                ("silent Wayland socket", lambda: SilentListener(wayland=True))]
 
     def test_the_terminal_takes_over_from_a_display_that_never_answers(self):
         path = Files(self).write("picture.raw", random_screen(12))
@@ -128,7 +140,7 @@ class SilentDisplays(unittest.TestCase):
             with self.subTest(server=name):
                 server = server_type()
                 self.addCleanup(server.close)
-                pane = ShellPane(self, path, DISPLAY=server.display)
+                pane = ShellPane(self, path, **server.env)
                 pane.wait_for_graphics()
                 pane.send("a")
                 self.assertEqual(pane.wait_for_exit(), 0)
@@ -139,7 +151,7 @@ class SilentDisplays(unittest.TestCase):
         server = SilentListener()
         self.addCleanup(server.close)
         # Under job control, so that the Ctrl+C reaches the program alone, not the shell.
-        pane = ShellPane(self, path, job_control=True, DISPLAY=server.display)
+        pane = ShellPane(self, path, job_control=True, **server.env)
         self.assertTrue(server.connected.wait(TIMEOUT), "the program never asked the display")
         pane.send("C-c")
         self.assertEqual(pane.wait_for_exit(), 255)
