@@ -7,7 +7,8 @@ const unsigned display_width = 320;
 const unsigned display_height = 200;
 const unsigned display_pixel_count = display_width * display_height;
 
-// Switches to the 320x200 picture, all black; false when there is nowhere to show one.
+// Switches to the 320x200 picture, all black; false when there is nowhere to show one, or
+// when Ctrl+Break cut the wait for one short.
 bool display_graphics_mode();
 
 // Sets the pixel at offset (row * display_width + column) to a colour index.

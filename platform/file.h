@@ -8,21 +8,20 @@ enum FileOpenResult {
   file_not_found,
   file_is_directory,
   file_access_denied,
+  file_name_too_long,
   file_open_failed,
+  // Ctrl+Break ended the wait for the file to open (a FIFO with no writer).
+  file_open_interrupted,
 };
-
-// The size file_size() gives when the system cannot tell it (a pipe, a device).
-const unsigned long long file_size_unknown = ~0ULL;
 
 // Opens the named file for reading only.
 FileOpenResult file_open(const char* name);
 
-// The open file's size in bytes, or file_size_unknown; the next read still starts where it would
-// have.
-unsigned long long file_size();
-
 // Lends the file's next bytes, as one-byte reads would deliver them, until the next call; returns
-// their count, 0 once no more come.
+// their count, 0 once no more come: at the data's end, or when a read failed.
 unsigned file_next_bytes(const unsigned char** bytes);
+
+// True when the data ended because a read failed, not at the file's end.
+bool file_read_failed();
 
 #endif

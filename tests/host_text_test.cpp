@@ -38,6 +38,32 @@ TEST(HostNames, ShowValidUtf8AndEscapeEverythingElse) {
        "31m",
        "c1\\xC2\\x9B31m"},  // CSI as a C1 control
       {"nbsp\xC2\xA0", "nbsp\xC2\xA0"},
+      {"heart\xE2\x9D\xA4\xEF\xB8\x8F", "heart\xE2\x9D\xA4\xEF\xB8\x8F"},  // with VS16
+  };
+  for (const auto& c : cases) EXPECT_EQ(printable(c.first), c.second) << c.first;
+}
+
+TEST(HostNames, EscapeInvisibleFormatCharactersSoANameCannotPassForAnother) {
+  // "exe.raw" spelt backwards behind a right-to-left override, and its kin.
+  const std::pair<std::string, std::string> cases[] = {
+      {"x\xE2\x80\xAEwar.exe", "x\\xE2\\x80\\xAEwar.exe"},             // U+202E
+      {"\xE2\x80\xAA\xE2\x80\xAD", "\\xE2\\x80\\xAA\\xE2\\x80\\xAD"},  // U+202A, U+202D
+      {"\xE2\x81\xA6"
+       "a\xE2\x81\xA9",
+       "\\xE2\\x81\\xA6"
+       "a\\xE2\\x81\\xA9"},  // U+2066, U+2069
+      {"a\xE2\x80\x8B"
+       "b\xE2\x80\x8F"
+       "c",
+       "a\\xE2\\x80\\x8B"
+       "b\\xE2\\x80\\x8F"
+       "c"},                                               // U+200B, U+200F
+      {"\xD8\x9C", "\\xD8\\x9C"},                          // U+061C
+      {"\xEF\xBB\xBFX", "\\xEF\\xBB\\xBFX"},               // U+FEFF
+      {"line\xE2\x80\xA8sep", "line\\xE2\\x80\\xA8sep"},   // U+2028
+      {"soft\xC2\xADhyphen", "soft\\xC2\\xADhyphen"},      // U+00AD
+      {"tag\xF3\xA0\x80\x81", "tag\\xF3\\xA0\\x80\\x81"},  // U+E0001
+      {"\xE2\x80\x90x", "\xE2\x80\x90x"},                  // U+2010, a visible hyphen, stays
   };
   for (const auto& c : cases) EXPECT_EQ(printable(c.first), c.second) << c.first;
 }

@@ -74,27 +74,56 @@ TEST(RawDisplay, DrawsOnlyWholePairs) {
       {{}, 0}, {{9}, 0}, {{9, 4}, 1}, {{9, 4, 9}, 1}, {{9, 4, 9, 5, 200}, 2},
   };
   for (const SizeCase& c : cases) {
-    for (bool size_known : {true, false}) {
-      doubles::reset();
-      doubles::add_file("SMALL.RAW", c.bytes, 1, size_known);
-      doubles::at_idle(1, doubles::press_key);
-      EXPECT_EQ(show("SMALL.RAW"), exit_ok);
-      EXPECT_EQ(doubles::pixels_stored(), c.pixels) << c.bytes.size() << " bytes";
-      EXPECT_EQ(shown_picture(), expected_picture(c.bytes)) << c.bytes.size() << " bytes";
-      EXPECT_EQ(doubles::idles(), 1u) << "the picture holds until a key";
-      EXPECT_EQ(doubles::mode(), doubles::Mode::text);
-    }
+    doubles::reset();
+    doubles::add_file("SMALL.RAW", c.bytes, 1);
+    doubles::at_idle(1, doubles::press_key);
+    EXPECT_EQ(show("SMALL.RAW"), exit_ok);
+    EXPECT_EQ(doubles::pixels_stored(), c.pixels) << c.bytes.size() << " bytes";
+    EXPECT_EQ(shown_picture(), expected_picture(c.bytes)) << c.bytes.size() << " bytes";
+    EXPECT_EQ(doubles::idles(), 1u) << "the picture holds until a key";
+    EXPECT_EQ(doubles::mode(), doubles::Mode::text);
   }
 }
 
-TEST(RawDisplay, StopsWhereTheDataEndsEvenIfTheSizeSaidMore) {
-  // A file that shrank after its size was read, or a pipe: the data's end ends the drawing.
-  const std::vector<unsigned char> bytes = pairs_data(10);
+TEST(RawDisplay, AReadThatFailsKeepsThePictureHoldsItAndThenSaysSo) {
+  struct FailCase {
+    unsigned pairs;
+    unsigned lend;
+  };
+  const FailCase cases[] = {
+      {0, 4096}, {1, 1}, {700, 3}, {700, 4096}, {display_pixel_count + 9, 1000}};
+  for (const FailCase& c : cases) {
+    const std::vector<unsigned char> bytes = pairs_data(c.pairs);
+    doubles::reset();
+    doubles::add_failing_file("DISK.RAW", bytes, c.lend);
+    doubles::at_idle(2, [] {
+      EXPECT_EQ(doubles::mode(), doubles::Mode::graphics) << "held as usual";
+      doubles::press_key();
+    });
+    EXPECT_EQ(show("DISK.RAW"), exit_failure) << c.pairs << " pairs";
+    EXPECT_EQ(doubles::pixels_stored(), c.pairs);
+    EXPECT_EQ(shown_picture(), expected_picture(bytes));
+    EXPECT_EQ(doubles::idles(), 2u);
+    EXPECT_EQ(doubles::row_text(0), "QUARVEL: cannot read DISK.RAW: input/output error");
+    EXPECT_EQ(doubles::cursor_row(), 1u);
+    EXPECT_EQ(doubles::keystrokes_waiting(), 1u) << "the key that ended the hold stays";
+  }
+}
+
+TEST(RawDisplay, AReadFailureAfterEscOrWithCtrlBreak) {
+  // Esc ends the drawing before the failing read: nothing failed that the user asked for.
   doubles::reset();
-  doubles::add_file("PIPE", bytes, 3, false);
-  doubles::press_key();
-  EXPECT_EQ(show("PIPE"), exit_ok);
-  EXPECT_EQ(doubles::pixels_stored(), 10u);
+  doubles::add_failing_file("DISK.RAW", pairs_data(100), 2);
+  doubles::at_escape_test(5, doubles::press_escape);
+  EXPECT_EQ(show("DISK.RAW"), exit_ok);
+  EXPECT_EQ(doubles::row_text(0), "");
+  // A Ctrl+Break noted meanwhile is answered after the report, as after any line.
+  doubles::reset();
+  doubles::add_failing_file("DISK.RAW", pairs_data(100), 2);
+  doubles::at_escape_test(5, doubles::press_break);
+  EXPECT_EQ(show("DISK.RAW"), exit_break);
+  EXPECT_EQ(doubles::row_text(0), "QUARVEL: cannot read DISK.RAW: input/output error");
+  EXPECT_EQ(doubles::row_text(1), "^C");
 }
 
 TEST(RawDisplay, SwitchesModesInOrderAndFlushesTheLastPicture) {
@@ -179,6 +208,7 @@ TEST(RawDisplay, AFileThatCannotBeOpenedIsReportedWithoutGraphics) {
       {file_not_found, "no such file or directory"},
       {file_is_directory, "it is a directory"},
       {file_access_denied, "permission denied"},
+      {file_name_too_long, "the name is too long"},
       {file_open_failed, "the system could not open it"},
   };
   for (const FailureCase& c : cases) {
@@ -196,6 +226,24 @@ TEST(RawDisplay, AMissingFileNamesItWithControlCharactersEscaped) {
   EXPECT_EQ(show("a\tb\x1b[2Jc\x7f.raw"), exit_failure);
   EXPECT_EQ(doubles::row_text(0),
             "QUARVEL: cannot open a\\x09b\\x1B[2Jc\\x7F.raw: no such file or directory");
+}
+
+TEST(RawDisplay, ABreakThatCutsTheWaitForTheFileOrTheScreenShortIsTheOnlyAnswer) {
+  for (bool opened : {false, true}) {
+    doubles::reset();
+    if (opened) {
+      doubles::add_file("A.RAW", pairs_data(3));
+      doubles::refuse_graphics();
+    } else {
+      doubles::add_unopenable("A.RAW", file_open_interrupted);
+    }
+    doubles::press_break();
+    EXPECT_EQ(show("A.RAW"), exit_break);
+    EXPECT_EQ(doubles::row_text(0), "^C") << "no line about a failure the break caused";
+    EXPECT_EQ(doubles::row_text(1), "");
+    EXPECT_EQ(doubles::cursor_row(), 1u);
+    EXPECT_EQ(doubles::keystrokes_waiting(), 0u);
+  }
 }
 
 TEST(RawDisplay, NowhereToShowThePictureIsAFailure) {

@@ -26,14 +26,15 @@ void store_pairs(const unsigned char* pairs, unsigned count) {
   draw_position = end == display_pixel_count ? 0 : end;
 }
 
-unsigned smaller(unsigned long long a, unsigned b) { return a < b ? static_cast<unsigned>(a) : b; }
+unsigned smaller(unsigned a, unsigned b) { return a < b ? a : b; }
 
-// Draws pairs until pairs_left are drawn, the data ends or Esc is pressed. A pair may
-// be split between two runs of bytes; an odd last byte is never drawn.
-void draw(unsigned long long pairs_left) {
+// Draws pairs until the data ends or Esc is pressed. The data's end, not a size given
+// beforehand, ends the drawing: a file may say it is empty and still have data. A pair
+// may be split between two runs of bytes; an odd last byte is never drawn.
+void draw() {
   unsigned char split_pair[2] = {0, 0};
   bool pair_is_split = false;
-  while (pairs_left != 0) {
+  for (;;) {
     const unsigned char* bytes = 0;
     unsigned count = file_next_bytes(&bytes);
     if (count == 0) return;
@@ -43,10 +44,9 @@ void draw(unsigned long long pairs_left) {
       --count;
       pair_is_split = false;
       store_pairs(split_pair, 1);
-      --pairs_left;
       if (keyboard_escape_pressed()) return;
     }
-    unsigned pairs = smaller(pairs_left, count / 2);
+    unsigned pairs = count / 2;
     pair_is_split = count % 2 != 0;
     if (pair_is_split) split_pair[0] = bytes[count - 1];
     while (pairs != 0) {
@@ -55,7 +55,6 @@ void draw(unsigned long long pairs_left) {
       store_pairs(bytes, run);
       bytes += 2 * run;
       pairs -= run;
-      pairs_left -= run;
       if (keyboard_escape_pressed()) return;
     }
   }
@@ -71,11 +70,10 @@ ShowOutcome show_raw_file(const char* name, FileOpenResult* why) {
   *why = file_open(name);
   if (*why != file_opened) return cannot_open;
   if (!display_graphics_mode()) return nowhere_to_show;
-  const unsigned long long size = file_size();
   draw_position = 0;
-  draw(size == file_size_unknown ? ~0ULL : size / 2);
+  draw();
   display_flush();
   hold_until_keystroke();
   display_text_mode();
-  return shown;
+  return file_read_failed() ? shown_until_read_failed : shown;
 }

@@ -19,7 +19,10 @@ const Text cannot_open_text = QUARVEL_TEXT("QUARVEL: cannot open ");
 const Text not_found_text = QUARVEL_TEXT(": no such file or directory");
 const Text is_directory_text = QUARVEL_TEXT(": it is a directory");
 const Text access_denied_text = QUARVEL_TEXT(": permission denied");
+const Text name_too_long_text = QUARVEL_TEXT(": the name is too long");
 const Text open_failed_text = QUARVEL_TEXT(": the system could not open it");
+const Text cannot_read_text = QUARVEL_TEXT("QUARVEL: cannot read ");
+const Text read_failed_text = QUARVEL_TEXT(": input/output error");
 const Text nowhere_text =
     QUARVEL_TEXT("QUARVEL: nowhere to show the picture: no graphical display and no terminal");
 

@@ -26,6 +26,12 @@ int acknowledge_break() {
   return exit_break;
 }
 
+// A break that cut a wait short: it is the answer even if the console has not seen it.
+int acknowledge_break_now() {
+  console_take_break();
+  return acknowledge_break();
+}
+
 // Writes a line; true when a Ctrl+Break was noted meanwhile and has been answered.
 bool write_line_and_check_break(const Text& text) {
   write(text);
@@ -75,9 +81,19 @@ const Text& reason_text(FileOpenResult why) {
       return is_directory_text;
     case file_access_denied:
       return access_denied_text;
+    case file_name_too_long:
+      return name_too_long_text;
     default:
       return open_failed_text;
   }
+}
+
+// One line: what failed, the name, why; then the exit code says it failed.
+int report_failure(const Text& what, const char* name, const Text& why) {
+  write(what);
+  write_escaped_name(name);
+  if (write_line_and_check_break(why)) return acknowledge_break();
+  return finish(exit_failure);
 }
 
 int show_file(const char* name) {
@@ -85,12 +101,14 @@ int show_file(const char* name) {
   switch (show_raw_file(name, &why)) {
     case shown:
       return finish(exit_ok);
+    case shown_until_read_failed:
+      return report_failure(cannot_read_text, name, read_failed_text);
     case cannot_open:
-      write(cannot_open_text);
-      write_escaped_name(name);
-      if (write_line_and_check_break(reason_text(why))) return acknowledge_break();
-      return finish(exit_failure);
+      if (why == file_open_interrupted) return acknowledge_break_now();
+      return report_failure(cannot_open_text, name, reason_text(why));
     case nowhere_to_show:
+      // The wait for a screen was cut short by a break: that is the whole story.
+      if (console_take_break()) return acknowledge_break();
       if (write_line_and_check_break(nowhere_text)) return acknowledge_break();
       return finish(exit_failure);
   }

@@ -62,16 +62,8 @@ void set_device_information(unsigned short information) {
   asm volatile("int $0x21" : "+a"(ax) : "b"(file.handle), "d"(information & 0xFF) : "cc");
 }
 
-// INT 21h, AH=42h: moves the file pointer (from the start, the current place or the
-// end, by method) and returns where it now is.
-unsigned long seek(unsigned char method, unsigned long offset) {
-  unsigned short low = static_cast<unsigned short>(0x4200 | method);
-  unsigned short high = static_cast<unsigned short>(offset);
-  asm volatile("int $0x21" : "+a"(low), "+d"(high) : "b"(file.handle), "c"(offset >> 16) : "cc");
-  return static_cast<unsigned long>(high) << 16 | low;
-}
-
-// INT 21h, AH=3Fh: reads one byte into byte_read; returns how many came.
+// INT 21h, AH=3Fh: reads one byte into byte_read; returns how many came. A failure
+// (carry set) gives none, as the end would, and is remembered.
 unsigned short read_one_byte() {
   unsigned short ax = 0x3F00;
   bool failed;
@@ -79,7 +71,7 @@ unsigned short read_one_byte() {
                : "+a"(ax), "=@ccc"(failed)
                : "b"(file.handle), "c"(1), "d"(&file.byte_read)
                : "memory");
-  file.read_failed = failed;
+  if (failed) file.read_failed = true;
   return failed ? 0 : ax;
 }
 
@@ -116,15 +108,7 @@ FileOpenResult file_open(const char* name) {
   return file_opened;
 }
 
-// A device such as CON or AUX has no size: it is read until its data ends.
-unsigned long long file_size() {
-  if (file.is_device) return file_size_unknown;
-  const unsigned long here = seek(1, 0);
-  const unsigned long end = seek(2, 0);
-  seek(0, here);
-  return end;
-}
-
+// Files and devices alike are read until their data ends.
 unsigned file_next_bytes(const unsigned char** bytes) {
   if (file.is_console) return console_device_next_bytes(bytes);
   *bytes = &file.byte_read;

@@ -16,7 +16,7 @@ const unsigned rows = 25;
 struct File {
   std::vector<unsigned char> contents;
   unsigned lend;
-  bool size_known;
+  bool read_fails_at_end;
   FileOpenResult open_result;
 };
 
@@ -50,6 +50,7 @@ struct State {
   std::string opened_name;
   unsigned long long position = 0;
   unsigned long long bytes_lent = 0;
+  bool read_failed = false;
 };
 
 State state;
@@ -149,13 +150,17 @@ unsigned escape_tests() { return state.escape_tests; }
 unsigned keystrokes_waiting() { return state.keystrokes; }
 unsigned idles() { return state.idles; }
 
-void add_file(const std::string& name, const std::vector<unsigned char>& contents, unsigned lend,
-              bool size_known) {
-  state.files[name] = File{contents, lend, size_known, file_opened};
+void add_file(const std::string& name, const std::vector<unsigned char>& contents, unsigned lend) {
+  state.files[name] = File{contents, lend, false, file_opened};
+}
+
+void add_failing_file(const std::string& name, const std::vector<unsigned char>& contents,
+                      unsigned lend) {
+  state.files[name] = File{contents, lend, true, file_opened};
 }
 
 void add_unopenable(const std::string& name, FileOpenResult why) {
-  state.files[name] = File{{}, 1, true, why};
+  state.files[name] = File{{}, 1, false, why};
 }
 
 std::string opened_name() { return state.opened_name; }
@@ -239,19 +244,18 @@ FileOpenResult file_open(const char* name) {
   return file_opened;
 }
 
-unsigned long long file_size() {
-  if (state.open_file == nullptr) doubles::fail("size asked of a file not open");
-  return state.open_file->size_known ? state.open_file->contents.size() : file_size_unknown;
-}
-
 unsigned file_next_bytes(const unsigned char** bytes) {
   if (state.open_file == nullptr) doubles::fail("read from a file not open");
   const auto& contents = state.open_file->contents;
   const unsigned long long left = contents.size() - state.position;
   const unsigned count =
       static_cast<unsigned>(left < state.open_file->lend ? left : state.open_file->lend);
+  if (count == 0 && state.read_failed) doubles::fail("read again after a failed read");
+  if (count == 0) state.read_failed = state.open_file->read_fails_at_end;
   *bytes = contents.data() + state.position;
   state.position += count;
   state.bytes_lent += count;
   return count;
 }
+
+bool file_read_failed() { return state.read_failed; }

@@ -52,10 +52,12 @@ unsigned escape_tests();
 unsigned keystrokes_waiting();
 unsigned idles();
 
-// Files: contents lent at most lend bytes at a time; a file whose size is unknown gives
-// file_size_unknown like a pipe. A name may instead fail to open with a reason.
+// Files: contents lent at most lend bytes at a time. A failing file's contents end in
+// a failed read instead of the file's end. A name may instead fail to open with a reason.
 void add_file(const std::string& name, const std::vector<unsigned char>& contents,
-              unsigned lend = 4096, bool size_known = true);
+              unsigned lend = 4096);
+void add_failing_file(const std::string& name, const std::vector<unsigned char>& contents,
+                      unsigned lend = 4096);
 void add_unopenable(const std::string& name, FileOpenResult why);
 std::string opened_name();
 unsigned long long bytes_lent();

@@ -26,7 +26,11 @@ bool try_screen(const HostScreen& screen) {
 // A window where the desktop allows one, else the terminal the program runs in.
 bool display_graphics_mode() {
   memset(host_framebuffer, 0, sizeof host_framebuffer);
-  if (!try_screen(host_sdl_screen) && !try_screen(host_terminal_screen)) return false;
+  // Ctrl+C while a silent desktop was asked ends the run, not the window alone.
+  if (!try_screen(host_sdl_screen) &&
+      (host_desktop_wait_interrupted() || !try_screen(host_terminal_screen))) {
+    return false;
+  }
   // The screen opened black; the first frame of the file's picture comes at the screen's
   // pace, or at once when the drawing ends sooner.
   host_schedule_frame();

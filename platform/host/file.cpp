@@ -12,11 +12,15 @@
 
 namespace {
 
+// The size is only for showing progress: files in /proc and /sys say 0 and have data,
+// and a file may grow or shrink while it is read, so the data's end ends the drawing.
+const unsigned long long size_unknown = ~0ULL;
+
 int descriptor = -1;
 const char* open_name = "";
-unsigned long long known_size = file_size_unknown;
+unsigned long long known_size = size_unknown;
 unsigned long long bytes_lent = 0;
-bool regular = false;
+bool read_failed = false;
 
 alignas(64) unsigned char buffer[128 * 1024];
 
@@ -24,8 +28,9 @@ FileOpenResult open_failure(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-    case ENAMETOOLONG:
       return file_not_found;
+    case ENAMETOOLONG:
+      return file_name_too_long;
     case EISDIR:
       return file_is_directory;
     case EACCES:
@@ -37,12 +42,16 @@ FileOpenResult open_failure(int error) {
 }
 
 // Reads what is there; a pipe or device with nothing yet waits for it, while the screen
-// stays alive and Esc or closing it can end the wait as the end of the data.
+// stays alive and Esc or closing it can end the wait as the end of the data. A failed
+// read ends the data too, and is remembered so that it is not taken for the end.
 ssize_t read_some() {
   for (;;) {
     const ssize_t got = read(descriptor, buffer, sizeof buffer);
     if (got >= 0) return got;
-    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return 0;
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      read_failed = true;
+      return 0;
+    }
     host_wait(descriptor);
     if (host_stop_requested()) return 0;
   }
@@ -52,8 +61,11 @@ ssize_t read_some() {
 
 FileOpenResult file_open(const char* name) {
   open_name = name;
-  // A FIFO opens once a writer comes; Ctrl+C interrupts that wait.
-  descriptor = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  // A FIFO opens once a writer comes; Ctrl+C cuts that wait short, other signals do not.
+  do {
+    descriptor = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  } while (descriptor < 0 && errno == EINTR && host_break_noted == 0);
+  if (descriptor < 0 && errno == EINTR) return file_open_interrupted;
   if (descriptor < 0) return open_failure(errno);
   struct stat status;
   if (fstat(descriptor, &status) != 0) return file_open_failed;
@@ -62,13 +74,12 @@ FileOpenResult file_open(const char* name) {
     descriptor = -1;
     return file_is_directory;
   }
-  regular = S_ISREG(status.st_mode);
-  known_size = regular ? static_cast<unsigned long long>(status.st_size) : file_size_unknown;
+  const bool regular = S_ISREG(status.st_mode);
+  known_size = regular && status.st_size > 0 ? static_cast<unsigned long long>(status.st_size)
+                                             : size_unknown;
   if (!regular) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK);
   return file_opened;
 }
-
-unsigned long long file_size() { return known_size; }
 
 unsigned file_next_bytes(const unsigned char** bytes) {
   *bytes = buffer;
@@ -78,11 +89,12 @@ unsigned file_next_bytes(const unsigned char** bytes) {
   return static_cast<unsigned>(got);
 }
 
+bool file_read_failed() { return read_failed; }
+
 const char* host_file_name() { return open_name; }
 
 double host_file_progress() {
-  if (known_size == file_size_unknown) return -1;
-  if (known_size == 0) return 1;
+  if (known_size == size_unknown) return -1;
   const double done = static_cast<double>(bytes_lent) / static_cast<double>(known_size);
   return done < 1 ? done : 1;
 }

@@ -30,6 +30,16 @@ struct HostScreen {
   void (*restore_from_signal)();
 };
 
+// The desktop's display servers worth trying: those the environment names that did not
+// keep silent past a time limit when asked.
+struct HostDesktop {
+  bool x11;
+  bool wayland;
+};
+HostDesktop host_ask_desktop();
+// True when Ctrl+C ended the asking.
+bool host_desktop_wait_interrupted();
+
 extern const HostScreen host_sdl_screen;
 extern const HostScreen host_terminal_screen;
 

@@ -21,8 +21,12 @@ void on_fatal_signal(int number) {
   raise(number);
 }
 
+// Takes a signal over only where it still does what it does by default: one ignored at
+// start (nohup, a background job) stays ignored, and a handler already there (a
+// sanitizer's) stays in charge.
 void install(int number, void (*handler)(int)) {
   struct sigaction action;
+  if (sigaction(number, nullptr, &action) != 0 || action.sa_handler != SIG_DFL) return;
   memset(&action, 0, sizeof action);
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
@@ -30,13 +34,33 @@ void install(int number, void (*handler)(int)) {
   sigaction(number, &action, nullptr);
 }
 
+// Whether a signal's default action is to end the process; stops, continues, window
+// changes and the like are left to their defaults or to the screens.
+bool ends_the_process_by_default(int number) {
+  switch (number) {
+    case SIGINT:
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGCONT:
+    case SIGCHLD:
+    case SIGURG:
+    case SIGWINCH:
+      return false;
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   install(SIGINT, on_interrupt);
-  install(SIGTERM, on_fatal_signal);
-  install(SIGHUP, on_fatal_signal);
-  install(SIGQUIT, on_fatal_signal);
+  for (int number = 1; number <= SIGRTMAX; ++number) {
+    if (ends_the_process_by_default(number)) install(number, on_fatal_signal);
+  }
   const int exit_code = viewer_run(static_cast<unsigned>(argc - 1), argv + 1);
   host_console_restore();
   return exit_code;

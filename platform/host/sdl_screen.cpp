@@ -19,17 +19,13 @@ int event_fd = -1;
 double refresh_interval = 1.0 / 60;
 char shown_title[512];
 
-bool is_set(const char* variable) {
-  const char* value = getenv(variable);
-  return value != nullptr && value[0] != 0;
-}
-
-// The desktop's own displays only, those the environment names: with them out of reach
-// SDL would otherwise settle for an invisible offscreen window, and the terminal could
-// not take over.
+// The desktop's own displays only, those the environment names and that answer: with
+// them out of reach SDL would otherwise settle for an invisible offscreen window, or wait
+// for ever on a silent one, and the terminal could not take over.
 const char* desktop_video_drivers() {
-  const bool x11 = is_set("DISPLAY");
-  const bool wayland = is_set("WAYLAND_DISPLAY");
+  const HostDesktop desktop = host_ask_desktop();
+  const bool x11 = desktop.x11;
+  const bool wayland = desktop.wayland;
   return x11 && wayland ? "x11,wayland" : x11 ? "x11" : wayland ? "wayland" : nullptr;
 }
 
@@ -67,17 +63,53 @@ void find_refresh_interval() {
   }
 }
 
+// How many bytes the name takes once shown, from its start.
+unsigned shown_length(const char* name, unsigned length) {
+  unsigned total = 0;
+  while (length != 0) {
+    char shown[4];
+    unsigned taken = 0;
+    total += host_printable_character(name, length, shown, &taken);
+    name += taken;
+    length -= taken;
+  }
+  return total;
+}
+
+// Writes the name as shown into out, which holds room bytes; a name too long keeps its
+// end, the file's own name, and marks the cut with an ellipsis. Returns the bytes written.
+unsigned put_name(const char* name, char* out, unsigned room) {
+  static const char ellipsis[] = "\xE2\x80\xA6";
+  unsigned length = static_cast<unsigned>(strlen(name));
+  unsigned written = 0;
+  unsigned left_to_show = shown_length(name, length);
+  if (left_to_show > room) {
+    memcpy(out, ellipsis, sizeof ellipsis - 1);
+    written = sizeof ellipsis - 1;
+    while (left_to_show > room - written) {
+      char shown[4];
+      unsigned taken = 0;
+      left_to_show -= host_printable_character(name, length, shown, &taken);
+      name += taken;
+      length -= taken;
+    }
+  }
+  while (length != 0) {
+    unsigned taken = 0;
+    written += host_printable_character(name, length, out + written, &taken);
+    name += taken;
+    length -= taken;
+  }
+  return written;
+}
+
 void set_title(bool drawing) {
   char title[sizeof shown_title];
-  const char* name = host_file_name();
-  unsigned length = static_cast<unsigned>(snprintf(title, sizeof title, "QUARVEL - "));
-  for (unsigned left = static_cast<unsigned>(strlen(name));
-       left != 0 && length + 24 < sizeof title;) {
-    unsigned taken = 0;
-    length += host_printable_character(name, left, title + length, &taken);
-    name += taken;
-    left -= taken;
-  }
+  static const char prefix[] = "QUARVEL - ";
+  static const unsigned progress_room = 8;  // " - 100%" and the terminating zero
+  memcpy(title, prefix, sizeof prefix - 1);
+  unsigned length = sizeof prefix - 1;
+  length += put_name(host_file_name(), title + length, sizeof title - length - progress_room);
   title[length] = 0;
   const double progress = host_file_progress();
   if (drawing && progress >= 0) {

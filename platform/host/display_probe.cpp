@@ -1,0 +1,155 @@
+// Whether the desktop's display server answers, asked with a time limit: SDL would wait
+// for ever on a server that accepts the connection and never answers (a frozen X
+// server, a stuck compositor), before any screen exists and with Esc and Ctrl+C only
+// echoed by the terminal. Asked first, such a server is given up on and the terminal
+// takes over.
+
+#include <X11/Xlib.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "host.h"
+
+namespace {
+
+// For each server: long enough for one across a slow link, short enough not to look hung.
+const double answer_limit_seconds = 1.5;
+
+struct Probe {
+  double deadline = 0;
+  bool interrupted = false;
+};
+
+Probe probe;
+
+double seconds_now() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Waits until the descriptor has the events or the deadline passes, with Ctrl+C let in
+// only while asleep. True when the events came.
+bool wait_for(int descriptor, short events) {
+  sigset_t interrupt, previous;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt, &previous);
+  bool ready = false;
+  while (host_break_noted == 0) {
+    const double left = probe.deadline - seconds_now();
+    if (left <= 0) break;
+    struct timespec timeout;
+    timeout.tv_sec = static_cast<time_t>(left);
+    timeout.tv_nsec = static_cast<long>((left - static_cast<double>(timeout.tv_sec)) * 1e9);
+    struct pollfd watched = {descriptor, events, 0};
+    const int result = ppoll(&watched, 1, &timeout, &previous);
+    if (result > 0) {
+      ready = true;
+      break;
+    }
+    if (result < 0 && errno != EINTR) break;
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (host_break_noted != 0) probe.interrupted = true;
+  return ready;
+}
+
+// ---- X11: Xlib's own connection, which knows every form of DISPLAY and its
+// authorisation, on a thread that may be left behind stuck.
+
+int x_done_pipe[2] = {-1, -1};
+
+void* open_x_display(void*) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display != nullptr) XCloseDisplay(display);
+  if (write(x_done_pipe[1], "", 1) < 0) {
+  }
+  return nullptr;
+}
+
+bool x_server_answers() {
+  if (pipe2(x_done_pipe, O_CLOEXEC) != 0) return true;
+  // The thread takes no signals: Ctrl+C must wake this one.
+  sigset_t all, previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  pthread_t thread;
+  const bool started = pthread_create(&thread, nullptr, open_x_display, nullptr) == 0;
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (!started) return true;
+  if (wait_for(x_done_pipe[0], POLLIN)) {
+    pthread_join(thread, nullptr);
+    close(x_done_pipe[0]);
+    close(x_done_pipe[1]);
+    return true;
+  }
+  // Left stuck in the server's silence; it ends with the program.
+  pthread_detach(thread);
+  return false;
+}
+
+// ---- Wayland: the server speaks only when spoken to, so the probe asks the display
+// object for a sync and waits for the reply.
+
+bool wayland_socket_path(struct sockaddr_un* address) {
+  const char* name = getenv("WAYLAND_DISPLAY");
+  const char* runtime = getenv("XDG_RUNTIME_DIR");
+  const int length =
+      name[0] == '/' ? snprintf(address->sun_path, sizeof address->sun_path, "%s", name)
+      : runtime != nullptr
+          ? snprintf(address->sun_path, sizeof address->sun_path, "%s/%s", runtime, name)
+          : -1;
+  return length > 0 && static_cast<unsigned>(length) < sizeof address->sun_path;
+}
+
+bool wayland_server_answers() {
+  struct sockaddr_un address;
+  memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  if (!wayland_socket_path(&address)) return true;
+  const int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (connection < 0) return true;
+  bool answers = true;
+  if (connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+      (errno == EAGAIN && wait_for(connection, POLLOUT))) {
+    // wl_display (object 1) request 0, sync, of 12 bytes, for a new callback object 2.
+    const uint32_t sync[3] = {1, 12u << 16, 2};
+    answers = write(connection, sync, sizeof sync) != sizeof sync || wait_for(connection, POLLIN);
+  } else if (errno == EAGAIN) {
+    answers = false;
+  }
+  close(connection);
+  return answers;
+}
+
+bool is_set(const char* variable) {
+  const char* value = getenv(variable);
+  return value != nullptr && value[0] != 0;
+}
+
+}  // namespace
+
+HostDesktop host_ask_desktop() {
+  probe.interrupted = false;
+  HostDesktop desktop = {false, false};
+  probe.deadline = seconds_now() + answer_limit_seconds;
+  desktop.x11 = is_set("DISPLAY") && x_server_answers();
+  if (probe.interrupted) return desktop;
+  probe.deadline = seconds_now() + answer_limit_seconds;
+  desktop.wayland = is_set("WAYLAND_DISPLAY") && wayland_server_answers();
+  return desktop;
+}
+
+bool host_desktop_wait_interrupted() { return probe.interrupted; }

@@ -1,0 +1,167 @@
+"""The real program in a real terminal (tmux) against what can end or stall it: every
+signal that ends a process, with and without job control, and display servers that
+accept a connection and never answer.
+
+Needs QUARVEL (the program) in the environment.
+"""
+
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
+from terminal_test import (PANE_SCRIPT, QUARVEL, TIMEOUT, UPPER_HALF_BLOCK, Files,  # noqa: E402
+                           Pane, random_screen)
+from testsupport import Xvfb, wait_for  # noqa: E402
+
+
+class ShellPane(Pane):
+    """quarvel FILE in a tmux pane, under sh with or without job control, with extra
+    environment."""
+
+    def __init__(self, test, file_name, job_control=False, **env):
+        self.directory = tempfile.mkdtemp(prefix="quarvel-faults-")
+        test.addCleanup(self.close)
+        self.socket = os.path.join(self.directory, "tmux.socket")
+        script = os.path.join(self.directory, "pane.sh")
+        with open(script, "w") as out:
+            out.write(PANE_SCRIPT)
+        settings = []
+        for name, value in dict(QUARVEL=QUARVEL, COLORTERM="truecolor", **env).items():
+            settings += ["-e", f"{name}={value}"]
+        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", self.directory, *settings,
+                  "sh", "-m" if job_control else "+m", script, file_name)
+        self.pid = int(wait_for(lambda: self.read_file("pid"), TIMEOUT, "the program to start"))
+
+
+def ending_signals():
+    """Every signal whose default action ends the process, bar SIGKILL, which no program
+    can catch, and SIGINT, which is Ctrl+C."""
+    stops_or_nothing = {signal.SIGCHLD, signal.SIGCONT, signal.SIGSTOP, signal.SIGTSTP,
+                        signal.SIGTTIN, signal.SIGTTOU, signal.SIGURG, signal.SIGWINCH,
+                        signal.SIGKILL, signal.SIGINT}
+    named = [s for s in signal.Signals if s not in stops_or_nothing and s < signal.SIGRTMIN]
+    return named + [signal.SIGRTMIN, signal.SIGRTMAX]
+
+
+class Signals(unittest.TestCase):
+    def test_every_ending_signal_gives_the_terminal_back_first(self):
+        path = Files(self).write("picture.raw", random_screen(11))
+        for job_control in (False, True):
+            for number in ending_signals():
+                name = signal.Signals(number).name if number in signal.Signals else str(number)
+                with self.subTest(signal=name, job_control=job_control):
+                    pane = ShellPane(self, path, job_control=job_control)
+                    pane.wait_for_graphics()
+                    os.kill(pane.pid, number)
+                    self.assertEqual(pane.wait_for_exit(), 128 + number)
+                    pane.assert_terminal_given_back(self)
+                    pane.close()
+
+
+class SilentListener:
+    """A display server's socket that accepts connections and never says a word: an X
+    display, or a Wayland one when wayland is set."""
+
+    def __init__(self, wayland=False):
+        self.directory = tempfile.mkdtemp(prefix="quarvel-silent-")
+        if wayland:
+            self.listener = socket.socket(socket.AF_UNIX)
+            self.path = os.path.join(self.directory, "wayland-0")
+            self.listener.bind(self.path)
+            self.env = {"WAYLAND_DISPLAY": self.path}
+        else:
+            self.bind_x_display()
+        self.listener.listen(8)
+        self.connected = threading.Event()
+        self.held = []
+        threading.Thread(target=self.accept, daemon=True).start()
+
+    def bind_x_display(self):
+        for number in range(700, 800):
+            path = f"/tmp/.X11-unix/X{number}"
+            if os.path.exists(path) or os.path.exists(f"/tmp/.X{number}-lock"):
+                continue
+            self.listener = socket.socket(socket.AF_UNIX)
+            try:
+                self.listener.bind(path)
+            except OSError:
+                self.listener.close()
+                continue
+            self.path, self.env = path, {"DISPLAY": f":{number}"}
+            return
+        raise RuntimeError("no free X display number")
+
+    def accept(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            self.held.append(connection)
+            self.connected.set()
+
+    def close(self):
+        self.listener.close()
+        for connection in self.held:
+            connection.close()
+        os.unlink(self.path)
+        os.rmdir(self.directory)
+
+
+class FrozenXvfb:
+    """A real X server, stopped: the kernel accepts its connections, nobody answers."""
+
+    def __init__(self):
+        self.xvfb = Xvfb()
+        self.env = {"DISPLAY": self.xvfb.display}
+        self.xvfb.process.send_signal(signal.SIGSTOP)
+
+    def close(self):
+        self.xvfb.process.send_signal(signal.SIGCONT)
+        self.xvfb.stop()
+
+
+class SilentDisplays(unittest.TestCase):
+    def servers(self):
+        return [("silent X listener", SilentListener), ("stopped Xvfb", FrozenXvfb),
+                ("silent Wayland socket", lambda: SilentListener(wayland=True))]
+
+    def test_the_terminal_takes_over_from_a_display_that_never_answers(self):
+        path = Files(self).write("picture.raw", random_screen(12))
+        for name, server_type in self.servers():
+            with self.subTest(server=name):
+                server = server_type()
+                self.addCleanup(server.close)
+                pane = ShellPane(self, path, **server.env)
+                pane.wait_for_graphics()
+                pane.send("a")
+                self.assertEqual(pane.wait_for_exit(), 0)
+                pane.assert_terminal_given_back(self)
+
+    def test_ctrl_c_while_the_display_is_asked_ends_the_program_with_255(self):
+        path = Files(self).write("picture.raw", random_screen(13))
+        server = SilentListener()
+        self.addCleanup(server.close)
+        # Under job control, so that the Ctrl+C reaches the program alone, not the shell.
+        pane = ShellPane(self, path, job_control=True, **server.env)
+        self.assertTrue(server.connected.wait(TIMEOUT), "the program never asked the display")
+        pane.send("C-c")
+        self.assertEqual(pane.wait_for_exit(), 255)
+        pane.assert_terminal_given_back(self)
+        shown = pane.screen_text()
+        self.assertIn("^C", shown)
+        self.assertNotIn("QUARVEL:", shown)
+        self.assertEqual(pane.show("alternate_on"), "0")
+        self.assertNotIn(UPPER_HALF_BLOCK, shown)
+
+
+if __name__ == "__main__":
+    unittest.main()
