@@ -8,11 +8,10 @@
 
 #include "../platform/console.h"
 #include "../platform/display.h"
-#include "../platform/host/host.h"
+#include "../platform/host/key_events.h"
+#include "../platform/host/run_loop.h"
 #include "../platform/keyboard.h"
 #include "../viewer/viewer.h"
-
-volatile int host_break_noted = 0;
 
 namespace {
 
@@ -53,7 +52,7 @@ void keyboard_idle() {}
 void keyboard_discard_keystrokes() {}
 
 // The file backend waits on these only for pipes and devices.
-void host_wait(int) {}
+void run_loop_wait(int) {}
 bool host_stop_requested() { return false; }
 
 int main(int argc, char** argv) {

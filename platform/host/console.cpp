@@ -7,7 +7,11 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "host.h"
+#include "cp437.h"
+#include "host_console.h"
+#include "names.h"
+#include "output.h"
+#include "run_loop.h"
 
 namespace {
 
@@ -19,30 +23,12 @@ int current_colour = terminal_default;
 int colour_on_terminal = terminal_default;
 volatile int colours_changed = 0;
 
-// Output is gathered here and written a line at a time.
-char pending[1024];
-unsigned pending_length = 0;
-
-void write_all(const char* bytes, unsigned length) {
-  const int out = host_console_descriptor();
-  while (length != 0) {
-    const ssize_t written = write(out, bytes, length);
-    if (written < 0) return;
-    bytes += written;
-    length -= static_cast<unsigned>(written);
-  }
-}
-
-void flush_output() {
-  write_all(pending, pending_length);
-  pending_length = 0;
-}
+// Output goes through the shared buffer and out a line at a time.
+void flush_output() { output_send(host_console_descriptor(), nullptr); }
 
 void put(const char* bytes, unsigned length) {
-  if (pending_length + length > sizeof pending) flush_output();
-  if (length > sizeof pending) return write_all(bytes, length);
-  memcpy(pending + pending_length, bytes, length);
-  pending_length += length;
+  output_set_descriptor(host_console_descriptor(), nullptr);
+  output_put(bytes, length);
 }
 
 void put(const char* text) { put(text, static_cast<unsigned>(strlen(text))); }
@@ -108,11 +94,7 @@ void console_end_line() {
 
 void console_set_colour(unsigned char colour) { current_colour = colour & 15; }
 
-bool console_take_break() {
-  if (host_break_noted == 0) return false;
-  host_break_noted = 0;
-  return true;
-}
+bool console_take_break() { return run_loop_take_break(); }
 
 // Called when the picture gives way to text again: the console starts over in its
 // start-up colour.

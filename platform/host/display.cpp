@@ -5,7 +5,9 @@
 
 #include <string.h>
 
-#include "host.h"
+#include "host_console.h"
+#include "run_loop.h"
+#include "screen.h"
 
 unsigned char host_framebuffer[display_pixel_count];
 const HostScreen* host_screen = nullptr;
@@ -29,7 +31,7 @@ bool display_graphics_mode() {
   if (!try_screen(host_sdl_screen) && !try_screen(host_terminal_screen)) return false;
   // The screen opened black; the first frame of the file's picture comes at the screen's
   // pace, or at once when the drawing ends sooner.
-  host_schedule_frame();
+  run_loop_start();
   return true;
 }
 

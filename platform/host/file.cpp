@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host.h"
+#include "file_progress.h"
+#include "key_events.h"
+#include "run_loop.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ ssize_t read_some() {
     const ssize_t got = read(descriptor, buffer, sizeof buffer);
     if (got >= 0) return got;
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return 0;
-    host_wait(descriptor);
+    run_loop_wait(descriptor);
     if (host_stop_requested()) return 0;
   }
 }

@@ -8,7 +8,12 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "host.h"
+#include "file_progress.h"
+#include "key_events.h"
+#include "names.h"
+#include "palette.h"
+#include "run_loop.h"
+#include "screen.h"
 
 namespace {
 
@@ -129,7 +134,7 @@ bool is_modifier(SDL_Keycode key) {
 void take_key_down(const SDL_KeyboardEvent& key) {
   const bool control = (key.keysym.mod & KMOD_CTRL) != 0;
   if (control && (key.keysym.sym == SDLK_c || key.keysym.sym == SDLK_PAUSE)) {
-    host_note_break();
+    run_loop_note_break();
     return;
   }
   if (key.keysym.sym == SDLK_ESCAPE) host_key_escape(true);
@@ -221,5 +226,5 @@ double frame_interval() { return refresh_interval; }
 
 }  // namespace
 
-const HostScreen host_sdl_screen = {open_window,  present,        pump_events, event_descriptor,
-                                    close_window, frame_interval, nullptr};
+const HostScreen host_sdl_screen = {open_window,      present,      pump_events,    nullptr,
+                                    event_descriptor, close_window, frame_interval, nullptr};

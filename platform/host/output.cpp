@@ -1,0 +1,69 @@
+#include "output.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace {
+
+struct Output {
+  int descriptor;
+  OutputStall stall;
+  unsigned length;
+  char bytes[output_capacity];
+};
+
+Output output = {-1, nullptr, 0, {}};
+
+bool wait_until_writable(int descriptor) {
+  struct pollfd watched = {descriptor, POLLOUT, 0};
+  return poll(&watched, 1, -1) >= 0 || errno == EINTR;
+}
+
+}  // namespace
+
+bool output_send(int descriptor, OutputStall stall) {
+  const char* bytes = output.bytes;
+  unsigned left = output.length;
+  output.length = 0;
+  while (left != 0) {
+    const ssize_t written = write(descriptor, bytes, left);
+    if (written > 0) {
+      bytes += written;
+      left -= static_cast<unsigned>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    const bool stalled = written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    if (!stalled) return false;
+    if (!(stall != nullptr ? stall(descriptor) : wait_until_writable(descriptor))) return false;
+  }
+  return true;
+}
+
+void output_set_descriptor(int descriptor, OutputStall stall) {
+  output.descriptor = descriptor;
+  output.stall = stall;
+}
+
+void output_put(const char* bytes, unsigned length) {
+  while (length > output_room()) {
+    const unsigned part = output_room();
+    memcpy(output.bytes + output.length, bytes, part);
+    output.length += part;
+    bytes += part;
+    length -= part;
+    output_send(output.descriptor, output.stall);
+  }
+  memcpy(output.bytes + output.length, bytes, length);
+  output.length += length;
+}
+
+void output_put(const char* text) { output_put(text, static_cast<unsigned>(strlen(text))); }
+
+unsigned output_room() { return output_capacity - output.length; }
+
+char* output_end() { return output.bytes + output.length; }
+
+void output_added(unsigned count) { output.length += count; }

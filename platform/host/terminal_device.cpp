@@ -1,0 +1,154 @@
+#include "terminal_device.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/epoll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "host_console.h"
+
+namespace {
+
+// What gives the terminal back, also from a signal handler: the user's screen and
+// cursor. The alternate screen is cleared first, so that a terminal without one (the
+// Linux console) is left blank rather than with the picture.
+const char leave_sequence[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
+
+struct TerminalDevice {
+  // The terminal as it was before raw mode, for every way out.
+  struct termios saved_modes;
+  volatile sig_atomic_t taken;
+  int input_fd;
+  int output_fd;
+  int events_fd;
+  int resize_pipe[2];
+  volatile sig_atomic_t resize_noticed;
+  struct sigaction previous_resize_action;
+};
+
+TerminalDevice device = {{}, 0, -1, -1, -1, {-1, -1}, 0, {}};
+
+// ---- Resizes arrive as SIGWINCH; a byte in a pipe wakes a wait for events.
+
+void on_resize(int) {
+  const int saved_errno = errno;
+  device.resize_noticed = 1;
+  if (write(device.resize_pipe[1], "", 1) < 0) {
+  }
+  errno = saved_errno;
+}
+
+void watch_resizes() {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = on_resize;
+  // Reads and writes go on across a resize; the wait for events still wakes.
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGWINCH, &action, &device.previous_resize_action);
+}
+
+// One descriptor for the wait: readable when a key or a resize is waiting.
+bool open_event_descriptors() {
+  if (pipe2(device.resize_pipe, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  device.events_fd = epoll_create1(EPOLL_CLOEXEC);
+  if (device.events_fd < 0) return false;
+  const int watched_fds[] = {device.input_fd, device.resize_pipe[0]};
+  for (const int watched : watched_fds) {
+    struct epoll_event event;
+    memset(&event, 0, sizeof event);
+    event.events = EPOLLIN;
+    event.data.fd = watched;
+    if (epoll_ctl(device.events_fd, EPOLL_CTL_ADD, watched, &event) != 0) return false;
+  }
+  return true;
+}
+
+void close_descriptor(int* descriptor) {
+  if (*descriptor >= 0) close(*descriptor);
+  *descriptor = -1;
+}
+
+void close_descriptors() {
+  close_descriptor(&device.events_fd);
+  close_descriptor(&device.resize_pipe[0]);
+  close_descriptor(&device.resize_pipe[1]);
+  close_descriptor(&device.input_fd);
+}
+
+void set_output_blocking(bool blocking) {
+  const int flags = fcntl(device.output_fd, F_GETFL);
+  if (flags < 0) return;
+  fcntl(device.output_fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+}
+
+void enter_raw_mode() {
+  struct termios raw = device.saved_modes;
+  cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // Marked first, so that a signal from here on puts the saved modes back.
+  device.taken = 1;
+  tcsetattr(device.input_fd, TCSANOW, &raw);
+}
+
+}  // namespace
+
+bool terminal_device_open() {
+  // Its own description of the terminal: non-blocking reads leave the shell's alone.
+  device.input_fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (device.input_fd < 0) return false;
+  device.output_fd = host_console_descriptor();
+  if (!isatty(device.output_fd) || tcgetattr(device.input_fd, &device.saved_modes) != 0 ||
+      !open_event_descriptors()) {
+    close_descriptors();
+    return false;
+  }
+  watch_resizes();
+  enter_raw_mode();
+  // Writes never block the keys: output that the terminal cannot take yet waits for it
+  // in pieces, with the keys read between.
+  set_output_blocking(false);
+  return true;
+}
+
+void terminal_device_restore_from_signal() {
+  if (device.taken == 0) return;
+  set_output_blocking(true);
+  if (write(device.output_fd, leave_sequence, sizeof leave_sequence - 1) < 0) {
+  }
+  tcsetattr(device.input_fd, TCSANOW, &device.saved_modes);
+}
+
+void terminal_device_close(bool cut) {
+  if (cut) tcflush(device.output_fd, TCOFLUSH);
+  terminal_device_restore_from_signal();
+  device.taken = 0;
+  sigaction(SIGWINCH, &device.previous_resize_action, nullptr);
+  close_descriptors();
+}
+
+int terminal_device_input() { return device.input_fd; }
+int terminal_device_output() { return device.output_fd; }
+int terminal_device_events() { return device.events_fd; }
+
+void terminal_device_size(unsigned* columns, unsigned* rows) {
+  struct winsize size;
+  if (ioctl(device.input_fd, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && size.ws_row != 0) {
+    *columns = size.ws_col;
+    *rows = size.ws_row;
+  }
+}
+
+bool terminal_device_take_resize() {
+  if (device.resize_noticed == 0) return false;
+  device.resize_noticed = 0;
+  char drained[64];
+  while (read(device.resize_pipe[0], drained, sizeof drained) > 0) {
+  }
+  return true;
+}
