@@ -399,6 +399,108 @@ class TrafficOnOwnTerminal(unittest.TestCase):
         self.assertTrue(out.endswith(b"\x1b[?1049l"), out[-40:])
 
 
+def run_on_slow_terminal(test, arguments, env, bytes_per_second, columns, rows):
+    """Runs quarvel on a pseudo-terminal that takes its output at a slow link's rate, and
+    types Esc once the first frame is part way out. Returns the bytes it wrote after the
+    Esc, the seconds it took to end, and its exit status."""
+    pid, master = pty.fork()
+    if pid == 0:
+        try:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+            os.execve(QUARVEL, [QUARVEL, *arguments], env)
+        finally:
+            os._exit(127)
+    test.addCleanup(os.close, master)
+    written = 0
+    after_escape = 0
+    escape_at = None
+    tick = 0.01
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        time.sleep(tick)
+        try:
+            chunk = os.read(master, int(bytes_per_second * tick))
+        except OSError:
+            break
+        if not chunk:
+            break
+        written += len(chunk)
+        if escape_at is not None:
+            after_escape += len(chunk)
+        elif written > 20000:
+            os.write(master, b"\x1b")
+            escape_at = time.monotonic()
+    else:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        raise AssertionError("the program did not end on a slow terminal")
+    _, status = os.waitpid(pid, 0)
+    return after_escape, time.monotonic() - escape_at, os.waitstatus_to_exitcode(status)
+
+
+class KeysAsTheyArrive(unittest.TestCase):
+    def test_alt_keys_that_start_a_string_swallow_no_later_key(self):
+        for key in ("M-]", "M-P", "M-X", "M-_", "M-^", "M-["):
+            with self.subTest(key=key):
+                pane = Pane(self, "/dev/urandom")
+                pane.wait_for_graphics()
+                pane.send(key)
+                time.sleep(0.2)
+                pane.send("C-c")
+                pane.send("M")
+                time.sleep(0.2)
+                pane.send("Escape")
+                self.assertEqual(pane.wait_for_exit(), 255)
+                self.assertIn("^C", pane.screen_text())
+
+    def test_escape_amid_a_repeating_key_stops_the_drawing(self):
+        # A key repeating 30 times a second, with Esc typed between two repeats: Esc is
+        # told from Alt and a key by when it arrived, not by when the next frame came.
+        pid, master = pty.fork()
+        if pid == 0:
+            try:
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+                os.execve(QUARVEL, [QUARVEL, "/dev/urandom"],
+                          environment_without_display(COLORTERM="truecolor"))
+            finally:
+                os._exit(127)
+        self.addCleanup(os.close, master)
+        ended = False
+        started = time.monotonic()
+        typed_escape = False
+        while time.monotonic() - started < TIMEOUT:
+            try:
+                while select.select([master], [], [], 0)[0]:
+                    if not os.read(master, 65536):
+                        raise OSError
+            except OSError:
+                ended = True
+                break
+            os.write(master, b"x")
+            if not typed_escape and time.monotonic() - started > 0.5:
+                time.sleep(0.012)
+                os.write(master, b"\x1b")
+                typed_escape = True
+                time.sleep(0.021)
+            else:
+                time.sleep(0.033)
+        if not ended:
+            os.kill(pid, signal.SIGKILL)
+        _, status = os.waitpid(pid, 0)
+        self.assertTrue(ended, "Esc between repeated keys was taken for Alt and a key")
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+
+    def test_escape_is_acted_on_while_a_slow_link_takes_a_frame(self):
+        # 200x60 cells in 24-bit colour are about half a megabyte a frame: more than 3 s
+        # at 1 Mbit/s. The frame goes out in pieces, so Esc ends it part way.
+        env = environment_without_display(COLORTERM="truecolor")
+        after_escape, seconds, status = run_on_slow_terminal(
+            self, ["/dev/urandom"], env, 125000, 200, 60)
+        self.assertEqual(status, 0)
+        self.assertLess(after_escape, 100000,
+                        "%d bytes came after Esc (%.2f s)" % (after_escape, seconds))
+
+
 class NowhereToShow(unittest.TestCase):
     def test_no_display_and_no_terminal_is_one_line_and_exit_code_1(self):
         files = Files(self)
