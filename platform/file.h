@@ -22,7 +22,8 @@ FileOpenResult file_open(const char* name);
 unsigned long long file_size();
 
 // Lends the file's next bytes, as one-byte reads would deliver them, until the next call; returns
-// their count, 0 once no more come.
+// their count, 0 once no more come. Any count from 1 up may come, odd ones too, so a pair of
+// bytes may be split between two loans.
 unsigned file_next_bytes(const unsigned char** bytes);
 
 #endif
