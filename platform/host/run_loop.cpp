@@ -19,11 +19,13 @@ const double input_interval = 0.002;
 struct RunLoop {
   double next_frame;
   double next_input;
+  // Pixels may have been stored since the last frame.
+  bool unshown;
   volatile sig_atomic_t break_noted;
   volatile sig_atomic_t break_keystroke;
 };
 
-RunLoop loop = {0, 0, 0, 0};
+RunLoop loop = {0, 0, false, 0, 0};
 
 double seconds_now() {
   struct timespec now;
@@ -32,6 +34,27 @@ double seconds_now() {
 }
 
 void schedule_frame(double now) { loop.next_frame = now + host_screen->frame_interval(); }
+
+void present_frame() {
+  host_screen->pump_events();
+  host_screen->present(true);
+  loop.unshown = false;
+  schedule_frame(seconds_now());
+}
+
+// How long a wait for the file may sleep: what was stored must be shown within a frame
+// even when no more data comes, so the wait ends for the frame that shows it.
+bool frame_timeout(struct timespec* timeout) {
+  if (host_screen == nullptr || !loop.unshown) return false;
+  double left = loop.next_frame - seconds_now();
+  if (left <= 0) {
+    present_frame();
+    return false;
+  }
+  timeout->tv_sec = static_cast<time_t>(left);
+  timeout->tv_nsec = static_cast<long>((left - static_cast<double>(timeout->tv_sec)) * 1e9);
+  return true;
+}
 
 }  // namespace
 
@@ -43,11 +66,10 @@ void run_loop_start() {
 
 void run_loop_poll() {
   if (host_screen == nullptr) return;
+  loop.unshown = true;
   const double now = seconds_now();
   if (now >= loop.next_frame) {
-    host_screen->pump_events();
-    host_screen->present(true);
-    schedule_frame(seconds_now());
+    present_frame();
     loop.next_input = now + input_interval;
   } else if (now >= loop.next_input && host_screen->take_input != nullptr) {
     host_screen->take_input();
@@ -73,9 +95,10 @@ void run_loop_wait(int descriptor) {
     if (screen >= 0) watched[count++] = {screen, POLLIN, 0};
     if (descriptor >= 0) watched[count++] = {descriptor, POLLIN, 0};
     // A screen without a descriptor to watch is asked again now and then.
-    const struct timespec now_and_then = {0, 50 * 1000 * 1000};
-    ppoll(watched, count, screen >= 0 || host_screen == nullptr ? nullptr : &now_and_then,
-          &previous);
+    struct timespec timeout = {0, 50 * 1000 * 1000};
+    const bool frame_coming = waiting_for_file && frame_timeout(&timeout);
+    const bool timed = frame_coming || (screen < 0 && host_screen != nullptr);
+    ppoll(watched, count, timed ? &timeout : nullptr, &previous);
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   if (host_screen != nullptr) host_screen->pump_events();

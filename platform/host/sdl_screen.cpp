@@ -3,7 +3,6 @@
 // software and needs a ninth of the memory.
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -14,6 +13,7 @@
 #include "palette.h"
 #include "run_loop.h"
 #include "screen.h"
+#include "sdl_native.h"
 
 namespace {
 
@@ -46,21 +46,6 @@ int window_scale() {
   const int down = usable.h * 9 / 10 / static_cast<int>(display_height);
   const int scale = across < down ? across : down;
   return scale < 1 ? 1 : scale;
-}
-
-// Takes the X connection to sleep on, and makes the window black on the X server's side,
-// which shows at once without sending a picture. True when the window is black so.
-bool use_x_connection() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  event_fd = -1;
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* display = info.info.x11.display;
-  event_fd = ConnectionNumber(display);
-  XSetWindowBackground(display, info.info.x11.window, BlackPixel(display, DefaultScreen(display)));
-  XClearWindow(display, info.info.x11.window);
-  XFlush(display);
-  return true;
 }
 
 void find_refresh_interval() {
@@ -194,7 +179,7 @@ bool open_window() {
   }
   find_refresh_interval();
   set_title(true);
-  if (!use_x_connection()) draw_picture();
+  if (!sdl_native_black_window(window, &event_fd)) draw_picture();
   return true;
 }
 

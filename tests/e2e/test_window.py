@@ -123,6 +123,8 @@ class Keys(Files):
             viewer.kill()
 
     def test_closing_the_window_stops_the_drawing_and_ends_the_hold(self):
+        if not os.environ.get("CLOSE_WINDOW"):
+            self.skipTest("built without X11: no tool to close a window as a window manager does")
         for name in ["/dev/urandom", self.write("a.raw", random_bytes(100, 10))]:
             with self.subTest(name=name):
                 viewer = Viewer(xvfb, name)

@@ -200,9 +200,9 @@ class Pane:
     def resize(self, columns, rows):
         self.tmux("resize-window", "-t", "0", "-x", str(columns), "-y", str(rows))
 
-    def wait_for_picture(self, expected):
+    def wait_for_picture(self, expected, timeout=TIMEOUT):
         """Polls until the pane shows the expected cells; fails with the differences."""
-        deadline = time.monotonic() + TIMEOUT
+        deadline = time.monotonic() + timeout
         while True:
             shown = self.cells()
             if all(shown.get(place) == want for place, want in expected.items()):
@@ -499,6 +499,24 @@ class KeysAsTheyArrive(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertLess(after_escape, 100000,
                         "%d bytes came after Esc (%.2f s)" % (after_escape, seconds))
+
+
+class PausedData(unittest.TestCase):
+    def test_what_a_paused_pipe_gave_is_shown_while_it_waits(self):
+        # The writer gives one screen and then waits, as a slow producer does; the whole
+        # screen must show while it waits, not only once more data comes.
+        screen = random_screen(11)
+        fifo = os.path.join(Files(self).directory, "paused.fifo")
+        os.mkfifo(fifo)
+        pane = Pane(self, fifo)
+        writer = os.open(fifo, os.O_WRONLY)
+        self.addCleanup(os.close, writer)
+        time.sleep(0.5)
+        os.write(writer, screen)
+        pane.wait_for_picture(expected_cells(screen, 80, 25, truecolour), timeout=5)
+        self.assertTrue(pane.running())
+        pane.send("Escape")
+        self.assertEqual(pane.wait_for_exit(), 0)
 
 
 class NowhereToShow(unittest.TestCase):
