@@ -454,8 +454,9 @@ class KeysAsTheyArrive(unittest.TestCase):
                 self.assertIn("^C", pane.screen_text())
 
     def test_escape_amid_a_repeating_key_stops_the_drawing(self):
-        # A key repeating 30 times a second, with Esc typed between two repeats: Esc is
-        # told from Alt and a key by when it arrived, not by when the next frame came.
+        # A key repeating 30 times a second, with Esc typed between two repeats just as a
+        # frame goes out: Esc is told from Alt and a key by when it arrived, not by when
+        # the next frame came.
         pid, master = pty.fork()
         if pid == 0:
             try:
@@ -467,26 +468,31 @@ class KeysAsTheyArrive(unittest.TestCase):
         self.addCleanup(os.close, master)
         ended = False
         started = time.monotonic()
+        last_output = started
+        next_key = started
         typed_escape = False
         while time.monotonic() - started < TIMEOUT:
+            now = time.monotonic()
             try:
-                while select.select([master], [], [], 0)[0]:
+                if select.select([master], [], [], 0.001)[0]:
                     if not os.read(master, 65536):
                         raise OSError
+                    # A frame starts after a quiet spell: type Esc then, between repeats.
+                    if not typed_escape and now - started > 0.5 and now - last_output > 0.008:
+                        os.write(master, b"\x1b")
+                        typed_escape = True
+                        next_key = now + 0.02
+                    last_output = now
             except OSError:
                 ended = True
                 break
-            os.write(master, b"x")
-            if not typed_escape and time.monotonic() - started > 0.5:
-                time.sleep(0.012)
-                os.write(master, b"\x1b")
-                typed_escape = True
-                time.sleep(0.021)
-            else:
-                time.sleep(0.033)
+            if now >= next_key:
+                os.write(master, b"x")
+                next_key = now + 0.033
         if not ended:
             os.kill(pid, signal.SIGKILL)
         _, status = os.waitpid(pid, 0)
+        self.assertTrue(typed_escape, "no frame was seen")
         self.assertTrue(ended, "Esc between repeated keys was taken for Alt and a key")
         self.assertEqual(os.waitstatus_to_exitcode(status), 0)
 
