@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/epoll.h>
@@ -121,11 +122,27 @@ void terminal_device_restore_from_signal() {
   set_output_blocking(true);
   if (write(device.output_fd, leave_sequence, sizeof leave_sequence - 1) < 0) {
   }
-  tcsetattr(device.input_fd, TCSANOW, &device.saved_modes);
+  // TCSAFLUSH: input not yet read is dropped as the modes go back.
+  tcsetattr(device.input_fd, TCSAFLUSH, &device.saved_modes);
+}
+
+// What the terminal received while the picture was shown belongs to the program: a paste
+// still streaming in is taken until it pauses, so that none of it reaches the shell.
+void discard_input() {
+  const int quiet_ms = 30;
+  const int longest_ms = 1000;
+  char dropped[4096];
+  for (int waited = 0; waited < longest_ms; waited += quiet_ms) {
+    while (read(device.input_fd, dropped, sizeof dropped) > 0) {
+    }
+    struct pollfd watched = {device.input_fd, POLLIN, 0};
+    if (poll(&watched, 1, quiet_ms) <= 0) break;
+  }
 }
 
 void terminal_device_close(bool cut) {
   if (cut) tcflush(device.output_fd, TCOFLUSH);
+  discard_input();
   terminal_device_restore_from_signal();
   device.taken = 0;
   sigaction(SIGWINCH, &device.previous_resize_action, nullptr);

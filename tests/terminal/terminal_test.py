@@ -141,6 +141,7 @@ stty -a > before
 sh -c 'echo $$ > pid.new && mv pid.new pid && exec "$0" "$@"' "$QUARVEL" "$1"
 status=$?
 stty -a > after
+if [ -n "$2" ]; then stty -icanon; timeout --foreground "$2" cat > leftover; fi
 echo $status > status.new && mv status.new status
 exec sleep 600
 """
@@ -149,7 +150,8 @@ exec sleep 600
 class Pane:
     """quarvel FILE in a tmux pane of its own server."""
 
-    def __init__(self, test, file_name, columns=80, rows=25, colorterm="truecolor"):
+    def __init__(self, test, file_name, columns=80, rows=25, colorterm="truecolor",
+                 read_leftover_seconds=None):
         self.directory = tempfile.mkdtemp(prefix="quarvel-terminal-")
         test.addCleanup(self.close)
         self.socket = os.path.join(self.directory, "tmux.socket")
@@ -163,7 +165,8 @@ class Pane:
         for name, value in extra.items():
             settings += ["-e", "%s=%s" % (name, value)]
         self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "-c", self.directory,
-                  *settings, "sh", script, file_name)
+                  *settings, "sh", script, file_name,
+                  *([str(read_leftover_seconds)] if read_leftover_seconds else []))
         self.pid = int(wait_for(lambda: self.read_file("pid"), TIMEOUT, "the program to start"))
 
     def tmux(self, *arguments):
@@ -523,6 +526,21 @@ class PausedData(unittest.TestCase):
         self.assertTrue(pane.running())
         pane.send("Escape")
         self.assertEqual(pane.wait_for_exit(), 0)
+
+
+class InputLeftOver(unittest.TestCase):
+    def test_text_pasted_while_the_picture_holds_never_reaches_the_shell(self):
+        path = Files(self).write("picture.raw", random_screen(12))
+        # What reaches the terminal once the program has ended is read into a file.
+        pane = Pane(self, path, read_leftover_seconds=2)
+        pane.wait_for_graphics()
+        # A paste that streams in, as over a network: its first key ends the hold.
+        pane.send("-l", "x")
+        for _ in range(30):
+            pane.send("-l", "echo leaked\r" * 5)
+        self.assertEqual(pane.wait_for_exit(), 0)
+        self.assertEqual(pane.read_file("leftover"), "", "pasted text reached the shell")
+        pane.assert_terminal_given_back(self)
 
 
 class NowhereToShow(unittest.TestCase):
