@@ -18,39 +18,112 @@ namespace {
 // cursor. The alternate screen is cleared first, so that a terminal without one (the
 // Linux console) is left blank rather than with the picture.
 const char leave_sequence[] = "\x1b[0m\x1b[H\x1b[2J\x1b[?25h\x1b[?1049l";
+const char enter_sequence[] = "\x1b[?1049h\x1b[?25l";
 
 struct TerminalDevice {
   // The terminal as it was before raw mode, for every way out.
   struct termios saved_modes;
+  struct termios raw_modes;
   volatile sig_atomic_t taken;
   int input_fd;
   int output_fd;
   int events_fd;
   int resize_pipe[2];
-  volatile sig_atomic_t resize_noticed;
+  // Set by a resize or a return from a stop: everything must be drawn again.
+  volatile sig_atomic_t redraw_needed;
   struct sigaction previous_resize_action;
+  struct sigaction previous_stop_action;
+  struct sigaction previous_continue_action;
 };
 
-TerminalDevice device = {{}, 0, -1, -1, -1, {-1, -1}, 0, {}};
+TerminalDevice device = {{}, {}, 0, -1, -1, -1, {-1, -1}, 0, {}, {}, {}};
 
-// ---- Resizes arrive as SIGWINCH; a byte in a pipe wakes a wait for events.
+void set_output_blocking(bool blocking) {
+  const int flags = fcntl(device.output_fd, F_GETFL);
+  if (flags < 0) return;
+  fcntl(device.output_fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+}
+
+void write_sequence(const char* sequence, unsigned length) {
+  if (write(device.output_fd, sequence, length) < 0) {
+  }
+}
+
+// ---- Resizes arrive as SIGWINCH, and stops and continues as SIGTSTP and SIGCONT; a byte
+// in a pipe wakes a wait for events.
+
+void ask_for_redraw() {
+  device.redraw_needed = 1;
+  if (write(device.resize_pipe[1], "", 1) < 0) {
+  }
+}
 
 void on_resize(int) {
   const int saved_errno = errno;
-  device.resize_noticed = 1;
-  if (write(device.resize_pipe[1], "", 1) < 0) {
+  ask_for_redraw();
+  errno = saved_errno;
+}
+
+void set_modes(const struct termios* modes) { tcsetattr(device.input_fd, TCSANOW, modes); }
+
+// Back from a stop (SIGTSTP or SIGSTOP) and in the foreground: raw mode, the alternate
+// screen and the whole picture again. In the background it waits for the next SIGCONT,
+// which the shell sends with fg.
+void on_continue(int) {
+  const int saved_errno = errno;
+  if (device.taken != 0 && tcgetpgrp(device.input_fd) == getpgrp()) {
+    set_modes(&device.raw_modes);
+    set_output_blocking(true);
+    write_sequence(enter_sequence, sizeof enter_sequence - 1);
+    set_output_blocking(false);
+    ask_for_redraw();
   }
   errno = saved_errno;
 }
 
-void watch_resizes() {
+// A signal that was ignored when the program started stays ignored.
+// A stop gives the shell its terminal back first, as it was.
+void on_stop(int) {
+  const int saved_errno = errno;
+  if (device.taken != 0) {
+    set_output_blocking(true);
+    write_sequence(leave_sequence, sizeof leave_sequence - 1);
+    set_modes(&device.saved_modes);
+  }
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Continued, or never stopped: an orphaned process group ignores the stop. Either way the
+  // terminal is taken again; SIGCONT does the same, which is harmless twice.
+  on_continue(SIGCONT);
   struct sigaction action;
   memset(&action, 0, sizeof action);
-  action.sa_handler = on_resize;
-  // Reads and writes go on across a resize; the wait for events still wakes.
+  action.sa_handler = on_stop;
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGWINCH, &action, &device.previous_resize_action);
+  sigaction(SIGTSTP, &action, nullptr);
+  errno = saved_errno;
+}
+
+void watch(int number, void (*handler)(int), struct sigaction* previous) {
+  sigaction(number, nullptr, previous);
+  if (previous->sa_handler == SIG_IGN) return;
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  // Reads and writes go on across these; the wait for events still wakes.
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(number, &action, previous);
+}
+
+void watch_signals() {
+  watch(SIGWINCH, on_resize, &device.previous_resize_action);
+  watch(SIGTSTP, on_stop, &device.previous_stop_action);
+  watch(SIGCONT, on_continue, &device.previous_continue_action);
 }
 
 // One descriptor for the wait: readable when a key or a resize is waiting.
@@ -81,20 +154,14 @@ void close_descriptors() {
   close_descriptor(&device.input_fd);
 }
 
-void set_output_blocking(bool blocking) {
-  const int flags = fcntl(device.output_fd, F_GETFL);
-  if (flags < 0) return;
-  fcntl(device.output_fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
-}
-
 void enter_raw_mode() {
-  struct termios raw = device.saved_modes;
-  cfmakeraw(&raw);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  device.raw_modes = device.saved_modes;
+  cfmakeraw(&device.raw_modes);
+  device.raw_modes.c_cc[VMIN] = 1;
+  device.raw_modes.c_cc[VTIME] = 0;
   // Marked first, so that a signal from here on puts the saved modes back.
   device.taken = 1;
-  tcsetattr(device.input_fd, TCSANOW, &raw);
+  set_modes(&device.raw_modes);
 }
 
 }  // namespace
@@ -109,8 +176,9 @@ bool terminal_device_open() {
     close_descriptors();
     return false;
   }
-  watch_resizes();
+  watch_signals();
   enter_raw_mode();
+  write_sequence(enter_sequence, sizeof enter_sequence - 1);
   // Writes never block the keys: output that the terminal cannot take yet waits for it
   // in pieces, with the keys read between.
   set_output_blocking(false);
@@ -120,8 +188,7 @@ bool terminal_device_open() {
 void terminal_device_restore_from_signal() {
   if (device.taken == 0) return;
   set_output_blocking(true);
-  if (write(device.output_fd, leave_sequence, sizeof leave_sequence - 1) < 0) {
-  }
+  write_sequence(leave_sequence, sizeof leave_sequence - 1);
   // TCSAFLUSH: input not yet read is dropped as the modes go back.
   tcsetattr(device.input_fd, TCSAFLUSH, &device.saved_modes);
 }
@@ -146,6 +213,8 @@ void terminal_device_close(bool cut) {
   terminal_device_restore_from_signal();
   device.taken = 0;
   sigaction(SIGWINCH, &device.previous_resize_action, nullptr);
+  sigaction(SIGTSTP, &device.previous_stop_action, nullptr);
+  sigaction(SIGCONT, &device.previous_continue_action, nullptr);
   close_descriptors();
 }
 
@@ -161,9 +230,9 @@ void terminal_device_size(unsigned* columns, unsigned* rows) {
   }
 }
 
-bool terminal_device_take_resize() {
-  if (device.resize_noticed == 0) return false;
-  device.resize_noticed = 0;
+bool terminal_device_take_redraw() {
+  if (device.redraw_needed == 0) return false;
+  device.redraw_needed = 0;
   char drained[64];
   while (read(device.resize_pipe[0], drained, sizeof drained) > 0) {
   }

@@ -2,7 +2,8 @@
 #define QUARVEL_PLATFORM_HOST_TERMINAL_DEVICE_H
 
 // The terminal the program runs in, taken for the picture: raw mode, the alternate
-// screen, its size and its resizes, and giving all of it back.
+// screen, its size and its resizes, giving all of it back, also across a stop (SIGTSTP,
+// SIGSTOP) and a continue.
 
 // Takes the terminal; false, with nothing taken, where there is none.
 bool terminal_device_open();
@@ -19,7 +20,8 @@ int terminal_device_events();
 
 // The terminal's size in cells, kept as it was when it cannot be read.
 void terminal_device_size(unsigned* columns, unsigned* rows);
-// True once after the terminal was resized.
-bool terminal_device_take_resize();
+// True once after the terminal was resized or taken again after a stop: everything must be
+// drawn again.
+bool terminal_device_take_redraw();
 
 #endif

@@ -19,7 +19,6 @@
 
 namespace {
 
-const char enter_sequence[] = "\x1b[?1049h\x1b[?25l";
 const unsigned most_cells = display_width * (display_height / 2);
 
 struct TerminalScreen {
@@ -107,7 +106,7 @@ void clear_to_black() {
 // Sends the cells that differ from what the terminal shows; stops when the picture is
 // over, leaving the rest for a later frame.
 void draw_changes() {
-  if (terminal_device_take_resize()) {
+  if (terminal_device_take_redraw()) {
     measure_terminal();
     emitter_forget(&screen.emitter, screen.columns);
     clear_to_black();
@@ -151,7 +150,6 @@ void start_picture() {
   screen.drawing = true;
   terminal_keys_reset();
   output_set_descriptor(terminal_device_output(), wait_for_terminal);
-  output_put(enter_sequence);
   clear_to_black();
   draw_changes();
 }
@@ -164,7 +162,7 @@ bool open_terminal() {
 }
 
 void pump_events() {
-  if (terminal_device_take_resize()) {
+  if (terminal_device_take_redraw()) {
     measure_terminal();
     emitter_forget(&screen.emitter, screen.columns);
     clear_to_black();

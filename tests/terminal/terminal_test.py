@@ -543,6 +543,94 @@ class InputLeftOver(unittest.TestCase):
         pane.assert_terminal_given_back(self)
 
 
+class JobOnOwnTerminal:
+    """quarvel as a foreground job on a pseudo-terminal of the test's own, under a parent in
+    the same session, as a shell with job control runs it, so that it can be stopped."""
+
+    def __init__(self, test, path, columns=80, rows=25):
+        directory = Files(test).directory
+        pid_file = os.path.join(directory, "pid")
+        env = environment_without_display(COLORTERM="truecolor")
+        self.parent, self.master = pty.fork()
+        if self.parent == 0:
+            try:
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+                job = os.fork()
+                if job == 0:
+                    os.setpgid(0, 0)
+                    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+                    os.tcsetpgrp(0, os.getpgrp())
+                    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+                    os.execve(QUARVEL, [QUARVEL, path], env)
+                with open(pid_file + ".new", "w") as f:
+                    f.write(str(job))
+                os.rename(pid_file + ".new", pid_file)
+                _, status = os.waitpid(job, 0)
+                os._exit(os.waitstatus_to_exitcode(status) & 255)
+            finally:
+                os._exit(127)
+        test.addCleanup(os.close, self.master)
+        self.written = bytearray()
+        self.pid = int(wait_for(lambda: os.path.exists(pid_file) and open(pid_file).read(),
+                                TIMEOUT, "the job to start"))
+
+    def read_until(self, condition, what):
+        """Reads what the program writes until condition(everything so far) holds."""
+        def enough():
+            while select.select([self.master], [], [], 0.02)[0]:
+                try:
+                    chunk = os.read(self.master, 65536)
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    break
+                self.written += chunk
+            return condition(bytes(self.written))
+        wait_for(enough, TIMEOUT, what)
+
+    def stopped(self):
+        with open("/proc/%d/stat" % self.pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "T"
+
+    def wait_for_exit(self):
+        self.read_until(lambda out: False if self.running() else True, "the program to end")
+        _, status = os.waitpid(self.parent, 0)
+        return os.waitstatus_to_exitcode(status)
+
+    def running(self):
+        return os.path.exists("/proc/%d" % self.pid) and \
+            open("/proc/%d/stat" % self.pid).read().rsplit(")", 1)[1].split()[0] != "Z"
+
+
+class StopAndContinue(unittest.TestCase):
+    def test_a_stop_gives_the_terminal_back_and_a_continue_takes_it_again(self):
+        path = Files(self).write("picture.raw", random_screen(13))
+        block = UPPER_HALF_BLOCK.encode()
+        for stop in (signal.SIGTSTP, signal.SIGSTOP):
+            with self.subTest(signal=stop.name):
+                job = JobOnOwnTerminal(self, path)
+                job.read_until(lambda out: out.count(block) >= 80 * 25, "the picture")
+                cooked = termios.tcgetattr(job.master)
+                cooked[3] |= termios.ICANON | termios.ECHO | termios.ISIG
+                os.kill(job.pid, stop)
+                wait_for(job.stopped, TIMEOUT, "the program to stop")
+                if stop == signal.SIGTSTP:
+                    job.read_until(lambda out: out.endswith(b"\x1b[?1049l"), "the terminal back")
+                    self.assertTrue(termios.tcgetattr(job.master)[3] & termios.ICANON,
+                                    "stopped with the terminal raw")
+                # A shell with job control puts its own modes back meanwhile.
+                termios.tcsetattr(job.master, termios.TCSANOW, cooked)
+                before = len(job.written)
+                os.kill(job.pid, signal.SIGCONT)
+                job.read_until(lambda out: b"\x1b[?1049h" in out[before:] and
+                               out[before:].count(block) >= 80 * 25, "the whole picture again")
+                self.assertFalse(termios.tcgetattr(job.master)[3] & termios.ICANON,
+                                 "continued with the terminal cooked")
+                os.write(job.master, b"x")
+                self.assertEqual(job.wait_for_exit(), 0)
+                self.assertTrue(job.written.endswith(b"\x1b[?1049l"))
+
+
 class NowhereToShow(unittest.TestCase):
     def test_no_display_and_no_terminal_is_one_line_and_exit_code_1(self):
         files = Files(self)
