@@ -19,6 +19,8 @@ namespace {
 const int terminal_default = -1;
 
 int descriptor = -2;
+// No terminal at all (standard error a file or a pipe): plain lines, no sequences.
+bool plain = false;
 int current_colour = terminal_default;
 int colour_on_terminal = terminal_default;
 volatile int colours_changed = 0;
@@ -36,8 +38,13 @@ void put(const char* text) { put(text, static_cast<unsigned>(strlen(text))); }
 // PC text colours count blue, green, red; ANSI ones red, green, blue.
 const char ansi_from_pc[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
+bool no_terminal() {
+  host_console_descriptor();
+  return plain;
+}
+
 void put_colour() {
-  if (current_colour == colour_on_terminal) return;
+  if (no_terminal() || current_colour == colour_on_terminal) return;
   colour_on_terminal = current_colour;
   colours_changed = 1;
   if (current_colour == terminal_default) return put("\x1b[39m");
@@ -52,6 +59,7 @@ int host_console_descriptor() {
   if (descriptor == -2) {
     descriptor = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) descriptor = STDERR_FILENO;
+    plain = !isatty(descriptor);
   }
   return descriptor;
 }
@@ -63,6 +71,7 @@ void host_console_restore() {
 }
 
 void console_clear() {
+  if (no_terminal()) return;
   put_colour();
   put("\x1b[H\x1b[2J");
   flush_output();
@@ -88,7 +97,7 @@ void console_write_file_name(const char* name, unsigned length) {
 }
 
 void console_end_line() {
-  put("\r\n");
+  put(no_terminal() ? "\n" : "\r\n");
   flush_output();
 }
 

@@ -631,6 +631,43 @@ class StopAndContinue(unittest.TestCase):
                 self.assertTrue(job.written.endswith(b"\x1b[?1049l"))
 
 
+BANNER = "QUARVEL - raw data viewer for 320x200 VGA in 256 colours - version 0.8\u00df"
+
+
+class NoTerminalAtAll(unittest.TestCase):
+    """No controlling terminal: the console writes to standard error."""
+
+    CASES = [([], 0, BANNER + "\n\nUsage QUARVEL IMAGE.RAW\n"),
+             (["missing.raw"], 1, "QUARVEL: cannot open missing.raw: no such file or directory\n")]
+
+    def test_standard_error_a_file_gets_plain_lines(self):
+        files = Files(self)
+        for arguments, status, text in self.CASES:
+            with self.subTest(arguments=arguments):
+                with open(files.write("err", b""), "wb") as err:
+                    result = subprocess.run([QUARVEL, *arguments], stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=err,
+                                            cwd=files.directory, env=environment_without_display(),
+                                            start_new_session=True, timeout=TIMEOUT)
+                self.assertEqual(result.returncode, status)
+                with open(os.path.join(files.directory, "err"), "rb") as f:
+                    self.assertEqual(f.read().decode(), text)
+
+    def test_standard_error_a_closed_pipe_does_not_end_the_program(self):
+        for arguments, status, _ in self.CASES:
+            with self.subTest(arguments=arguments):
+                reader, writer = os.pipe()
+                os.close(reader)
+                try:
+                    result = subprocess.run([QUARVEL, *arguments], stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=writer,
+                                            env=environment_without_display(),
+                                            start_new_session=True, timeout=TIMEOUT)
+                finally:
+                    os.close(writer)
+                self.assertEqual(result.returncode, status, "not the program's own exit code")
+
+
 class NowhereToShow(unittest.TestCase):
     def test_no_display_and_no_terminal_is_one_line_and_exit_code_1(self):
         files = Files(self)
