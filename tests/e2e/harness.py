@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from testsupport import HEIGHT, PALETTE, WIDTH, parse_xwd, wait_for  # noqa: E402
+from testsupport import HEIGHT, PALETTE, WIDTH, Tmux, parse_xwd, wait_for  # noqa: E402,F401
 
 QUARVEL = os.environ.get("QUARVEL", "quarvel")
 
@@ -106,37 +106,6 @@ class Viewer:
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
-
-
-class Tmux:
-    """A real terminal of a given size, its screen read back with colours."""
-
-    def __init__(self, columns=80, rows=25):
-        self.directory = tempfile.mkdtemp(prefix="quarvel-tmux-")
-        self.socket = os.path.join(self.directory, "socket")
-        self.columns, self.rows = columns, rows
-
-    def start(self, shell_command, **env):
-        environment = " ".join(f"-e {name}={value}" for name, value in env.items()).split()
-        subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", "new-session", "-d",
-                        "-x", str(self.columns), "-y", str(self.rows), *environment,
-                        "sh", "-c", shell_command], check=True, timeout=20)
-
-    def capture(self, colours=False):
-        command = ["tmux", "-S", self.socket, "capture-pane", "-p", "-t", "0"]
-        if colours:
-            command.insert(-2, "-e")
-        return subprocess.run(command, capture_output=True, text=True, timeout=20).stdout
-
-    def cursor(self):
-        shown = subprocess.run(["tmux", "-S", self.socket, "display", "-p", "-t", "0",
-                                "#{cursor_x} #{cursor_y}"], capture_output=True, text=True,
-                               timeout=20).stdout.split()
-        return int(shown[0]), int(shown[1])
-
-    def stop(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True, timeout=20)
-        shutil.rmtree(self.directory, ignore_errors=True)
 
 
 class Files(unittest.TestCase):

@@ -21,7 +21,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from testsupport import PALETTE, wait_for  # noqa: E402
+from testsupport import BANNER, PALETTE, USAGE, Tmux, wait_for  # noqa: E402
 
 QUARVEL = os.environ["QUARVEL"]
 
@@ -30,18 +30,30 @@ NOWHERE_LINE = "QUARVEL: nowhere to show the picture: no graphical display and n
 TIMEOUT = 15.0
 
 
-def xterm_rgb(number):
-    if number >= 232:
-        return (8 + 10 * (number - 232),) * 3
-    levels = (0, 95, 135, 175, 215, 255)
-    cube = number - 16
-    return (levels[cube // 36], levels[cube // 6 % 6], levels[cube % 6])
+# The xterm colour (cube or grey ramp) each VGA palette entry shows as without 24-bit colour,
+# worked out once as the nearest by squared distance; a table, so that the test does not
+# repeat the rule it checks.
+XTERM_256_OF_VGA = [
+    16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231,
+    16, 233, 234, 236, 237, 238, 239, 241, 242, 244, 246, 247, 249, 251, 254, 231,
+    21, 57, 93, 129, 201, 199, 198, 197, 196, 202, 208, 214, 226, 154, 118, 82,
+    46, 47, 48, 49, 51, 39, 33, 27, 105, 141, 141, 177, 213, 212, 211, 211,
+    210, 216, 216, 222, 228, 192, 156, 156, 120, 121, 121, 122, 123, 117, 111, 111,
+    147, 183, 183, 183, 219, 218, 218, 218, 217, 223, 223, 223, 229, 193, 193, 193,
+    157, 158, 158, 158, 159, 153, 153, 153, 17, 17, 53, 53, 53, 53, 53, 52,
+    52, 52, 58, 58, 58, 58, 58, 22, 22, 22, 23, 23, 23, 23, 23, 17,
+    239, 239, 240, 240, 59, 240, 240, 239, 239, 239, 240, 240, 59, 240, 240, 239,
+    239, 239, 240, 240, 59, 240, 240, 239, 59, 59, 241, 241, 241, 241, 241, 59,
+    59, 59, 241, 241, 241, 241, 241, 59, 59, 59, 241, 241, 241, 241, 241, 59,
+    17, 17, 17, 235, 53, 235, 52, 52, 52, 52, 52, 235, 58, 235, 22, 22,
+    22, 22, 22, 235, 23, 235, 17, 17, 235, 236, 236, 236, 237, 236, 236, 236,
+    235, 236, 236, 236, 237, 236, 236, 236, 235, 236, 236, 236, 237, 236, 236, 236,
+    236, 236, 237, 237, 237, 237, 237, 236, 236, 236, 237, 237, 237, 237, 237, 236,
+    236, 236, 237, 237, 237, 237, 237, 236, 16, 16, 16, 16, 16, 16, 16, 16,
+]
 
-
-def nearest_xterm(rgb):
-    # The cube and the grey ramp only; on a tie the lower number.
-    return min(range(16, 256),
-               key=lambda n: (sum((a - b) ** 2 for a, b in zip(xterm_rgb(n), rgb)), n))
+# The whole factor the picture is shrunk by in each terminal size the tests use.
+SCALE_FOR_SIZE = {(80, 25): 4, (160, 50): 2, (100, 30): 4, (320, 100): 1, (200, 60): 2}
 
 
 def truecolour(index):
@@ -49,7 +61,7 @@ def truecolour(index):
 
 
 def colour_256(index):
-    return ("xterm", nearest_xterm(PALETTE[index]))
+    return ("xterm", XTERM_256_OF_VGA[index])
 
 
 def random_screen(seed):
@@ -57,10 +69,8 @@ def random_screen(seed):
 
 
 def expected_cells(screen, columns, rows, colour):
-    """What each cell must show: the scale is the smallest whole k that fits."""
-    k = 1
-    while 320 // k > columns or 200 // (2 * k) > rows:
-        k += 1
+    """What each cell must show: every k-th pixel of every k-th pair of rows."""
+    k = SCALE_FOR_SIZE[(columns, rows)]
 
     def pixel(x, y):
         return screen[2 * (y * 320 + x) + 1]
@@ -152,27 +162,25 @@ class Pane:
 
     def __init__(self, test, file_name, columns=80, rows=25, colorterm="truecolor",
                  read_leftover_seconds=None):
-        self.directory = tempfile.mkdtemp(prefix="quarvel-terminal-")
-        test.addCleanup(self.close)
-        self.socket = os.path.join(self.directory, "tmux.socket")
+        self.terminal = Tmux(columns, rows)
+        test.addCleanup(self.terminal.stop)
+        self.directory = self.terminal.directory
         script = os.path.join(self.directory, "pane.sh")
         with open(script, "w") as out:
             out.write(PANE_SCRIPT)
         extra = {"QUARVEL": QUARVEL}
         if colorterm:
             extra["COLORTERM"] = colorterm
-        settings = []
-        for name, value in extra.items():
-            settings += ["-e", "%s=%s" % (name, value)]
-        self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "-c", self.directory,
-                  *settings, "sh", script, file_name,
-                  *([str(read_leftover_seconds)] if read_leftover_seconds else []))
+        # The pane starts without the test's display, so that the terminal is the screen.
+        self.terminal.start("env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "COLORTERM",
+                            *("%s=%s" % item for item in extra.items()),
+                            "sh", script, file_name,
+                            *([str(read_leftover_seconds)] if read_leftover_seconds else []),
+                            directory=self.directory)
         self.pid = int(wait_for(lambda: self.read_file("pid"), TIMEOUT, "the program to start"))
 
     def tmux(self, *arguments):
-        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *arguments],
-                              env=environment_without_display(), check=True,
-                              capture_output=True, text=True, timeout=TIMEOUT).stdout
+        return self.terminal.command(*arguments)
 
     def read_file(self, name):
         try:
@@ -181,27 +189,23 @@ class Pane:
         except FileNotFoundError:
             return None
 
-    def close(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
-        shutil.rmtree(self.directory, ignore_errors=True)
-
     def cells(self):
-        return parse_capture(self.tmux("capture-pane", "-p", "-e", "-t", "0"))
+        return parse_capture(self.terminal.capture(colours=True))
 
     def screen_text(self):
-        return self.tmux("capture-pane", "-p", "-t", "0")
+        return self.terminal.capture()
 
     def show(self, variable):
-        return self.tmux("display", "-p", "-t", "0", "#{%s}" % variable).strip()
+        return self.terminal.show(variable)
 
     def send(self, *keys):
-        self.tmux("send-keys", "-t", "0", *keys)
+        self.terminal.send(*keys)
 
     def send_bytes(self, data):
-        self.tmux("send-keys", "-t", "0", "-H", *("%02x" % b for b in data))
+        self.terminal.send_bytes(data)
 
     def resize(self, columns, rows):
-        self.tmux("resize-window", "-t", "0", "-x", str(columns), "-y", str(rows))
+        self.terminal.resize(columns, rows)
 
     def wait_for_picture(self, expected, timeout=TIMEOUT):
         """Polls until the pane shows the expected cells; fails with the differences."""
@@ -631,13 +635,10 @@ class StopAndContinue(unittest.TestCase):
                 self.assertTrue(job.written.endswith(b"\x1b[?1049l"))
 
 
-BANNER = "QUARVEL - raw data viewer for 320x200 VGA in 256 colours - version 0.8\u00df"
-
-
 class NoTerminalAtAll(unittest.TestCase):
     """No controlling terminal: the console writes to standard error."""
 
-    CASES = [([], 0, BANNER + "\n\nUsage QUARVEL IMAGE.RAW\n"),
+    CASES = [([], 0, BANNER + "\n\n" + USAGE + "\n"),
              (["missing.raw"], 1, "QUARVEL: cannot open missing.raw: no such file or directory\n")]
 
     def test_standard_error_a_file_gets_plain_lines(self):
