@@ -146,8 +146,10 @@ class Tmux:
         self.command("new-session", "-d", "-x", str(self.columns), "-y", str(self.rows),
                      *where, *settings, *command)
 
-    def capture(self, colours=False):
-        return self.command("capture-pane", "-p", *(["-e"] if colours else []), "-t", "0")
+    def capture(self, colours=False, trailing_spaces=False):
+        """The screen's rows; trailing_spaces keeps them, as a picture of spaces needs."""
+        options = (["-e"] if colours else []) + (["-N"] if trailing_spaces else [])
+        return self.command("capture-pane", "-p", *options, "-t", "0")
 
     def show(self, variable):
         return self.command("display", "-p", "-t", "0", "#{%s}" % variable).strip()

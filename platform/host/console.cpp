@@ -9,6 +9,7 @@
 
 #include "cp437.h"
 #include "host_console.h"
+#include "locale_text.h"
 #include "names.h"
 #include "output.h"
 #include "run_loop.h"
@@ -79,8 +80,11 @@ void console_clear() {
 
 void console_write(const char* text, unsigned length) {
   put_colour();
-  for (unsigned i = 0; i < length; ++i)
-    put(host_cp437_to_utf8[static_cast<unsigned char>(text[i])]);
+  for (unsigned i = 0; i < length; ++i) {
+    char spelled[8];
+    put(spelled,
+        host_locale_character(host_cp437_to_utf8[static_cast<unsigned char>(text[i])], spelled));
+  }
   flush_output();
 }
 

@@ -83,6 +83,16 @@ unsigned emit_cell(Emitter* emitter, unsigned column, unsigned row, unsigned for
   return writer.length;
 }
 
+unsigned emit_space_cell(Emitter* emitter, unsigned column, unsigned row, unsigned background,
+                         char* out) {
+  Writer writer = {out, 0};
+  move_cursor(emitter, &writer, column, row);
+  set_colours(emitter, &writer, emitter->foreground, background);
+  put(&writer, " ");
+  emitter->cursor_column = column + 1 < emitter->columns ? column + 1 : emitter_unknown;
+  return writer.length;
+}
+
 unsigned emit_clear(Emitter* emitter, unsigned background, char* out) {
   Writer writer = {out, 0};
   // Only the background matters to a clear; the foreground stays as it is.

@@ -25,6 +25,10 @@ void emitter_forget(Emitter* emitter, unsigned columns);
 // The cell's upper half in the foreground colour code over the background one.
 unsigned emit_cell(Emitter* emitter, unsigned column, unsigned row, unsigned foreground,
                    unsigned background, char* out);
+// The cell as a space in the background colour code alone, for terminals that cannot show
+// the half block.
+unsigned emit_space_cell(Emitter* emitter, unsigned column, unsigned row, unsigned background,
+                         char* out);
 // The whole screen in a background colour code.
 unsigned emit_clear(Emitter* emitter, unsigned background, char* out);
 

@@ -1,6 +1,7 @@
 // The picture in the terminal the program runs in, for when no window can open (over SSH,
 // in tmux, on a server console). Each character cell shows two pixels stacked: the upper
-// half block in the upper pixel's colour over a background in the lower pixel's. Only
+// half block in the upper pixel's colour over a background in the lower pixel's; where the
+// locale's character set is not UTF-8, a space in one pixel's colour instead. Only
 // cells that changed are sent, and a frame goes out in pieces with the keys read between,
 // so that a slow link never keeps Esc waiting.
 
@@ -9,6 +10,7 @@
 #include <string.h>
 
 #include "key_events.h"
+#include "locale_text.h"
 #include "output.h"
 #include "palette.h"
 #include "screen.h"
@@ -19,10 +21,12 @@
 
 namespace {
 
-const unsigned most_cells = display_width * (display_height / 2);
+const unsigned most_cells = display_pixel_count;
 
 struct TerminalScreen {
   unsigned colour_codes[256];
+  // Pixels stacked in one cell: 2 with half blocks, 1 with spaces.
+  unsigned pixels_per_cell;
   unsigned columns;
   unsigned rows;
   unsigned scale;
@@ -59,11 +63,12 @@ void choose_colours() {
 void measure_terminal() {
   terminal_device_size(&screen.columns, &screen.rows);
   screen.scale = 1;
+  const unsigned cell_height = screen.pixels_per_cell;
   while (display_width / screen.scale > screen.columns ||
-         display_height / (2 * screen.scale) > screen.rows)
+         display_height / (cell_height * screen.scale) > screen.rows)
     ++screen.scale;
   screen.picture_columns = display_width / screen.scale;
-  screen.picture_rows = display_height / (2 * screen.scale);
+  screen.picture_rows = display_height / (cell_height * screen.scale);
 }
 
 // The picture will not stay: Esc or a closed terminal stops it, or a keystroke ends the
@@ -114,8 +119,10 @@ void draw_changes() {
   bool everything = !screen.shown_known;
   screen.shown_known = true;
   for (unsigned row = 0; row < screen.picture_rows; ++row) {
-    const unsigned char* upper_line = host_framebuffer + 2 * row * screen.scale * display_width;
-    const unsigned char* lower_line = upper_line + screen.scale * display_width;
+    const unsigned char* upper_line =
+        host_framebuffer + screen.pixels_per_cell * row * screen.scale * display_width;
+    const unsigned char* lower_line =
+        upper_line + (screen.pixels_per_cell - 1) * screen.scale * display_width;
     for (unsigned column = 0; column < screen.picture_columns; ++column) {
       const unsigned char upper = upper_line[column * screen.scale];
       const unsigned char lower = lower_line[column * screen.scale];
@@ -127,8 +134,11 @@ void draw_changes() {
         // Cut short: the whole picture goes out again next time.
         return;
       }
-      output_added(emit_cell(&screen.emitter, column, row, screen.colour_codes[upper],
-                             screen.colour_codes[lower], output_end()));
+      output_added(screen.pixels_per_cell == 2
+                       ? emit_cell(&screen.emitter, column, row, screen.colour_codes[upper],
+                                   screen.colour_codes[lower], output_end())
+                       : emit_space_cell(&screen.emitter, column, row, screen.colour_codes[upper],
+                                         output_end()));
       screen.shown_upper[cell] = upper;
       screen.shown_lower[cell] = lower;
     }
@@ -154,8 +164,15 @@ void start_picture() {
   draw_changes();
 }
 
+// A dumb terminal has no cursor addressing and no colours.
+bool terminal_is_dumb() {
+  const char* name = getenv("TERM");
+  return name != nullptr && strcmp(name, "dumb") == 0;
+}
+
 bool open_terminal() {
-  if (!terminal_device_open()) return false;
+  if (terminal_is_dumb() || !terminal_device_open()) return false;
+  screen.pixels_per_cell = host_locale_is_utf8() ? 2 : 1;
   choose_colours();
   start_picture();
   return true;

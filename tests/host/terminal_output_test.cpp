@@ -29,7 +29,7 @@ TEST(TerminalColours, RgbCodeKeepsEveryChannel) {
 
 struct Step {
   const char* what;
-  enum { cell, clear } kind;
+  enum { cell, space, clear } kind;
   unsigned column, row, foreground, background;
   const char* expected;
 };
@@ -51,6 +51,8 @@ const Step steps[] = {
     {"after the last column the cursor is not known", Step::cell, 0, 4, 196, 16,
      "\x1b[5;1H\xe2\x96\x80"},
     {"clear in the same background", Step::clear, 0, 0, 0, 16, "\x1b[2J"},
+    {"a space in a background colour", Step::space, 5, 6, 0, 17, "\x1b[7;6H\x1b[48;5;17m "},
+    {"the next space, same colour: the space alone", Step::space, 6, 6, 0, 17, " "},
     {"clear in another background", Step::clear, 0, 0, 0, red, "\x1b[48;2;255;0;0m\x1b[2J"},
 };
 
@@ -59,10 +61,14 @@ TEST(TerminalEmitter, SendsOnlyWhatChanges) {
   emitter_forget(&emitter, 80);
   for (const Step& step : steps) {
     char out[emitter_most_bytes];
-    const unsigned length =
-        step.kind == Step::cell
-            ? emit_cell(&emitter, step.column, step.row, step.foreground, step.background, out)
-            : emit_clear(&emitter, step.background, out);
+    unsigned length = 0;
+    if (step.kind == Step::cell) {
+      length = emit_cell(&emitter, step.column, step.row, step.foreground, step.background, out);
+    } else if (step.kind == Step::space) {
+      length = emit_space_cell(&emitter, step.column, step.row, step.background, out);
+    } else {
+      length = emit_clear(&emitter, step.background, out);
+    }
     EXPECT_EQ(std::string(out, length), step.expected) << step.what;
   }
 }

@@ -54,6 +54,8 @@ XTERM_256_OF_VGA = [
 
 # The whole factor the picture is shrunk by in each terminal size the tests use.
 SCALE_FOR_SIZE = {(80, 25): 4, (160, 50): 2, (100, 30): 4, (320, 100): 1, (200, 60): 2}
+# The same with one pixel to a cell, where the locale cannot show the half block.
+SCALE_FOR_SIZE_IN_SPACES = {(80, 25): 8, (160, 50): 4}
 
 
 def truecolour(index):
@@ -136,6 +138,13 @@ def differences(expected, shown, limit=5):
     return "%d of %d cells differ\n%s" % (len(wrong), len(expected), "\n".join(lines))
 
 
+def expected_space_cells(screen, columns, rows, colour):
+    """What each cell must show with one pixel to a cell: a space in its colour."""
+    k = SCALE_FOR_SIZE_IN_SPACES[(columns, rows)]
+    return {(c, r): (" ", None, colour(screen[2 * (r * k * 320 + c * k) + 1]))
+            for r in range(200 // k) for c in range(320 // k)}
+
+
 def environment_without_display(**extra):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "COLORTERM", "TMUX")}
@@ -161,7 +170,7 @@ class Pane:
     """quarvel FILE in a tmux pane of its own server."""
 
     def __init__(self, test, file_name, columns=80, rows=25, colorterm="truecolor",
-                 read_leftover_seconds=None):
+                 read_leftover_seconds=None, **environment):
         self.terminal = Tmux(columns, rows)
         test.addCleanup(self.terminal.stop)
         self.directory = self.terminal.directory
@@ -171,6 +180,7 @@ class Pane:
         extra = {"QUARVEL": QUARVEL}
         if colorterm:
             extra["COLORTERM"] = colorterm
+        extra.update(environment)
         # The pane starts without the test's display, so that the terminal is the screen.
         self.terminal.start("env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "COLORTERM",
                             *("%s=%s" % item for item in extra.items()),
@@ -190,7 +200,7 @@ class Pane:
             return None
 
     def cells(self):
-        return parse_capture(self.terminal.capture(colours=True))
+        return parse_capture(self.terminal.capture(colours=True, trailing_spaces=True))
 
     def screen_text(self):
         return self.terminal.capture()
@@ -667,6 +677,38 @@ class NoTerminalAtAll(unittest.TestCase):
                 finally:
                     os.close(writer)
                 self.assertEqual(result.returncode, status, "not the program's own exit code")
+
+
+class TerminalsOfOtherKinds(unittest.TestCase):
+    def test_a_dumb_terminal_gets_one_line_and_exit_code_1(self):
+        path = Files(self).write("picture.raw", random_screen(14))
+        out, status = run_in_own_terminal(self, [path],
+                                          environment_without_display(TERM="dumb"),
+                                          lambda out: False, b"")
+        self.assertEqual(status, 1)
+        self.assertNotIn(b"\x1b[?1049h", out)
+        self.assertIn(NOWHERE_LINE.encode(), out)
+
+    def test_a_locale_that_is_not_utf8_gets_spaces_one_pixel_to_a_cell(self):
+        screen = random_screen(15)
+        path = Files(self).write("picture.raw", screen)
+        for columns, rows in ((80, 25), (160, 50)):
+            with self.subTest(size="%dx%d" % (columns, rows)):
+                pane = Pane(self, path, columns, rows, "truecolor", LC_ALL="C")
+                expected = expected_space_cells(screen, columns, rows, truecolour)
+                pane.wait_for_picture(expected)
+                self.assertNotIn(UPPER_HALF_BLOCK, pane.screen_text())
+                pane.send("x")
+                self.assertEqual(pane.wait_for_exit(), 0)
+                pane.assert_terminal_given_back(self)
+
+    def test_the_usage_screen_spells_its_sharp_s_as_the_locale_can(self):
+        for locale, banner in (("C.UTF-8", BANNER), ("C", BANNER[:-1] + "ss")):
+            with self.subTest(locale=locale):
+                out, status = run_in_own_terminal(
+                    self, [], environment_without_display(LC_ALL=locale), lambda out: False, b"")
+                self.assertEqual(status, 0)
+                self.assertIn(banner.encode("utf-8") + b"\r", out)
 
 
 class NowhereToShow(unittest.TestCase):
