@@ -116,7 +116,7 @@ void draw_changes() {
     emitter_forget(&screen.emitter, screen.columns);
     clear_to_black();
   }
-  bool everything = !screen.shown_known;
+  const bool everything = !screen.shown_known;
   screen.shown_known = true;
   for (unsigned row = 0; row < screen.picture_rows; ++row) {
     const unsigned char* upper_line =
