@@ -19,6 +19,7 @@ const char* open_name = "";
 unsigned long long known_size = file_size_unknown;
 unsigned long long bytes_lent = 0;
 bool regular = false;
+bool read_failed = false;
 
 alignas(64) unsigned char buffer[128 * 1024];
 
@@ -44,7 +45,10 @@ ssize_t read_some() {
   for (;;) {
     const ssize_t got = read(descriptor, buffer, sizeof buffer);
     if (got >= 0) return got;
-    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return 0;
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      read_failed = true;
+      return 0;
+    }
     run_loop_wait(descriptor);
     if (host_stop_requested()) return 0;
   }
@@ -79,6 +83,9 @@ unsigned file_next_bytes(const unsigned char** bytes) {
   bytes_lent += static_cast<unsigned long long>(got);
   return static_cast<unsigned>(got);
 }
+
+// True when the data ended because a read failed, not at the file's end.
+bool file_read_failed() { return read_failed; }
 
 const char* host_file_name() { return open_name; }
 
