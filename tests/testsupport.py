@@ -98,6 +98,63 @@ class Xvfb:
         self.process.wait(timeout=10)
 
 
+class Window:
+    """A program's top-level window on an X server: the one driver the window tests and the
+    DOSBox tests use to find it, type into it and read it back."""
+
+    def __init__(self, env):
+        self.env = env
+        self.id = None
+
+    def run(self, *command):
+        return subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=20)
+
+    def search(self, pid, window_class=None):
+        """The first visible window of the process (and class), or None; kept as self.id."""
+        found = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid),
+                         *(["--class", window_class] if window_class else [])).stdout.split()
+        if found:
+            self.id = found[0]
+        return found[0] if found else None
+
+    def focus(self):
+        self.run("xdotool", "windowfocus", "--sync", self.id)
+
+    def keys(self, *names, delay=None):
+        """Types keys into the focused window, not at the window itself: xdotool would give
+        up on a window that closes between a key's press and its release, and leave the key
+        down in the server for the next test."""
+        self.focus()
+        self.run("xdotool", "key", *(["--delay", str(delay)] if delay else []), *names)
+
+    def key_down(self, name):
+        self.focus()
+        self.run("xdotool", "keydown", name)
+
+    def key_up(self, name):
+        self.run("xdotool", "keyup", name)
+
+    def title(self):
+        return self.run("xdotool", "getwindowname", self.id).stdout.rstrip("\n")
+
+    def size(self):
+        """The window's (width, height), or None when it is gone."""
+        info = self.run("xwininfo", "-id", self.id).stdout
+        fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
+        if "Width" not in fields:
+            return None
+        return int(fields["Width"]), int(fields["Height"])
+
+    def gone(self):
+        return self.run("xwininfo", "-id", self.id).returncode != 0
+
+    def screenshot(self):
+        """The window's client area as rows of (red, green, blue)."""
+        dump = subprocess.run(["xwd", "-silent", "-id", self.id], env=self.env,
+                              capture_output=True, timeout=20, check=True).stdout
+        return parse_xwd(dump)
+
+
 def parse_xwd(data):
     """A true-colour window dump (xwd, ZPixmap) as rows of (red, green, blue)."""
     fields = struct.unpack(">25I", data[:100])

@@ -102,11 +102,10 @@ class Keys(Files):
         viewer = Viewer(xvfb, "/dev/zero")
         try:
             viewer.find_window()
-            viewer.run("xdotool", "windowfocus", "--sync", viewer.window)
-            viewer.run("xdotool", "keydown", "Escape")
+            viewer.key_down("Escape")
             self.assertEqual(viewer.wait_exit(), 0)
         finally:
-            viewer.run("xdotool", "keyup", "Escape")
+            viewer.key_up("Escape")
             viewer.kill()
 
     def test_the_picture_holds_until_a_key_and_modifiers_alone_do_not_count(self):
