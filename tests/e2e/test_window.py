@@ -245,6 +245,25 @@ class BadInput(Files):
             finally:
                 viewer.kill()
 
+    def test_what_a_paused_fifo_gave_is_shown_while_it_waits(self):
+        path = os.path.join(self.directory, "fifo")
+        os.mkfifo(path)
+        data = random_bytes(128000, 15)
+        viewer = Viewer(xvfb, path)
+        with open(path, "wb") as fifo:
+            try:
+                viewer.find_window()
+                fifo.write(data)
+                fifo.flush()
+                # The writer keeps the fifo open and sends no more.
+                expected = expected_indices(data)
+                wait_for(lambda: viewer.picture_indices_match(expected) is None, 5,
+                         "the whole screen the fifo gave")
+                viewer.key("Escape")
+                self.assertEqual(viewer.wait_exit(), 0)
+            finally:
+                viewer.kill()
+
     def test_a_file_that_shrinks_while_it_is_read(self):
         path = self.write("shrinking.raw", b"\x01\x02" * (100 << 20))
         viewer = Viewer(xvfb, path)
