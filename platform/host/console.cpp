@@ -26,8 +26,12 @@ int current_colour = terminal_default;
 int colour_on_terminal = terminal_default;
 volatile int colours_changed = 0;
 
-// Output goes through the shared buffer and out a line at a time.
-void flush_output() { output_send(host_console_descriptor(), nullptr); }
+// Output goes through the shared buffer and out a line at a time; the console waits for
+// a terminal that takes no more.
+void flush_output() {
+  output_set_descriptor(host_console_descriptor(), nullptr);
+  output_send();
+}
 
 void put(const char* bytes, unsigned length) {
   output_set_descriptor(host_console_descriptor(), nullptr);

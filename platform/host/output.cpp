@@ -45,7 +45,9 @@ bool wait_until_writable(int descriptor) {
 
 }  // namespace
 
-bool output_send(int descriptor, OutputStall stall) {
+bool output_send() {
+  const int descriptor = output.descriptor;
+  const OutputStall stall = output.stall;
   const char* bytes = output.bytes;
   unsigned left = output.length;
   output.length = 0;
@@ -76,13 +78,11 @@ void output_put(const char* bytes, unsigned length) {
     output.length += part;
     bytes += part;
     length -= part;
-    output_send(output.descriptor, output.stall);
+    output_send();
   }
   memcpy(output.bytes + output.length, bytes, length);
   output.length += length;
 }
-
-void output_put(const char* text) { output_put(text, static_cast<unsigned>(strlen(text))); }
 
 unsigned output_room() { return output_capacity - output.length; }
 

@@ -13,9 +13,12 @@ const unsigned output_capacity = 64 * 1024;
 // the rest is still wanted.
 typedef bool (*OutputStall)(int descriptor);
 
+// Where the output goes, and what to do while it stalls there (null: wait until the
+// descriptor takes more).
+void output_set_descriptor(int descriptor, OutputStall stall);
+
 // Appends bytes, sending what is gathered first when they would not fit.
 void output_put(const char* bytes, unsigned length);
-void output_put(const char* text);
 
 // Room for this many more bytes without sending.
 unsigned output_room();
@@ -23,11 +26,7 @@ unsigned output_room();
 char* output_end();
 void output_added(unsigned count);
 
-// Sends what is gathered to the descriptor; on a stall, stall says whether to go on
-// (null: wait). False when the rest was dropped.
-bool output_send(int descriptor, OutputStall stall);
-
-// Sends to the descriptor that output_put sends to when full.
-void output_set_descriptor(int descriptor, OutputStall stall);
+// Sends what is gathered; false when the rest was dropped.
+bool output_send();
 
 #endif

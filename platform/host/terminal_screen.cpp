@@ -90,7 +90,7 @@ bool wait_for_terminal(int descriptor) {
 }
 
 void send() {
-  if (!output_send(terminal_device_output(), wait_for_terminal)) {
+  if (!output_send()) {
     // What was dropped may have been part of a sequence: start over from nothing known.
     screen.cut = true;
     screen.shown_known = false;
@@ -191,7 +191,7 @@ void pump_events() {
 int event_descriptor() { return terminal_device_events(); }
 
 void close_terminal() {
-  if (!screen.cut && !output_send(terminal_device_output(), wait_for_terminal)) screen.cut = true;
+  if (!screen.cut && !output_send()) screen.cut = true;
   terminal_device_close(screen.cut);
 }
 
