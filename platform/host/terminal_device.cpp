@@ -8,6 +8,7 @@
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "host_console.h"
@@ -197,13 +198,18 @@ void terminal_device_restore_from_signal() {
 // still streaming in is taken until it pauses, so that none of it reaches the shell.
 void discard_input() {
   const int quiet_ms = 30;
-  const int longest_ms = 1000;
+  const long longest_ns = 1000L * 1000 * 1000;
+  struct timespec start, now;
+  clock_gettime(CLOCK_MONOTONIC, &start);
   char dropped[4096];
-  for (int waited = 0; waited < longest_ms; waited += quiet_ms) {
+  for (;;) {
     while (read(device.input_fd, dropped, sizeof dropped) > 0) {
     }
     struct pollfd watched = {device.input_fd, POLLIN, 0};
-    if (poll(&watched, 1, quiet_ms) <= 0) break;
+    if (poll(&watched, 1, quiet_ms) <= 0) return;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long waited = (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec);
+    if (waited >= longest_ns) return;
   }
 }
 

@@ -160,7 +160,6 @@ stty -a > before
 sh -c 'echo $$ > pid.new && mv pid.new pid && exec "$0" "$@"' "$QUARVEL" "$1"
 status=$?
 stty -a > after
-if [ -n "$2" ]; then stty -icanon; timeout --foreground "$2" cat > leftover; fi
 echo $status > status.new && mv status.new status
 exec sleep 600
 """
@@ -170,7 +169,7 @@ class Pane:
     """quarvel FILE in a tmux pane of its own server."""
 
     def __init__(self, test, file_name, columns=80, rows=25, colorterm="truecolor",
-                 read_leftover_seconds=None, **environment):
+                 **environment):
         self.terminal = Tmux(columns, rows)
         test.addCleanup(self.terminal.stop)
         self.directory = self.terminal.directory
@@ -184,9 +183,7 @@ class Pane:
         # The pane starts without the test's display, so that the terminal is the screen.
         self.terminal.start("env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "COLORTERM",
                             *("%s=%s" % item for item in extra.items()),
-                            "sh", script, file_name,
-                            *([str(read_leftover_seconds)] if read_leftover_seconds else []),
-                            directory=self.directory)
+                            "sh", script, file_name, directory=self.directory)
         self.pid = int(wait_for(lambda: self.read_file("pid"), TIMEOUT, "the program to start"))
 
     def tmux(self, *arguments):
@@ -544,24 +541,46 @@ class PausedData(unittest.TestCase):
 
 class InputLeftOver(unittest.TestCase):
     def test_text_pasted_while_the_picture_holds_never_reaches_the_shell(self):
-        path = Files(self).write("picture.raw", random_screen(12))
-        # What reaches the terminal once the program has ended is read into a file.
-        pane = Pane(self, path, read_leftover_seconds=2)
-        pane.wait_for_graphics()
+        files = Files(self)
+        path = files.write("picture.raw", random_screen(12))
+        leftover = os.path.join(files.directory, "leftover")
+        job = JobOnOwnTerminal(self, path, leftover_file=leftover)
+        job.read_until(lambda out: out.count(UPPER_HALF_BLOCK.encode()) >= 80 * 25,
+                       "the picture")
         # A paste that streams in, as over a network: its first key ends the hold.
-        pane.send("-l", "x")
-        for _ in range(30):
-            pane.send("-l", "echo leaked\r" * 5)
-        self.assertEqual(pane.wait_for_exit(), 0)
-        self.assertEqual(pane.read_file("leftover"), "", "pasted text reached the shell")
-        pane.assert_terminal_given_back(self)
+        os.write(job.master, b"x")
+        for _ in range(100):
+            os.write(job.master, b"echo leaked\r")
+            time.sleep(0.003)
+        self.assertEqual(job.wait_for_exit(), 0)
+        with open(leftover, "rb") as f:
+            self.assertEqual(f.read(), b"", "pasted text reached the shell")
+
+def read_what_the_shell_would(leftover_file):
+    """Takes the terminal back as a shell does and reads its input for a second."""
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+    os.tcsetpgrp(0, os.getpgrp())
+    modes = termios.tcgetattr(0)
+    modes[3] &= ~termios.ICANON
+    modes[6][termios.VMIN] = 0
+    modes[6][termios.VTIME] = 0
+    termios.tcsetattr(0, termios.TCSANOW, modes)
+    received = bytearray()
+    deadline = time.monotonic() + 1
+    while time.monotonic() < deadline:
+        if select.select([0], [], [], 0.05)[0]:
+            received += os.read(0, 4096)
+    with open(leftover_file, "wb") as f:
+        f.write(received)
 
 
 class JobOnOwnTerminal:
     """quarvel as a foreground job on a pseudo-terminal of the test's own, under a parent in
     the same session, as a shell with job control runs it, so that it can be stopped."""
 
-    def __init__(self, test, path, columns=80, rows=25):
+    def __init__(self, test, path, columns=80, rows=25, leftover_file=None):
+        """With leftover_file, the parent then reads for a second what else the terminal
+        receives, as the shell would, into that file."""
         directory = Files(test).directory
         pid_file = os.path.join(directory, "pid")
         env = environment_without_display(COLORTERM="truecolor")
@@ -580,6 +599,8 @@ class JobOnOwnTerminal:
                     f.write(str(job))
                 os.rename(pid_file + ".new", pid_file)
                 _, status = os.waitpid(job, 0)
+                if leftover_file:
+                    read_what_the_shell_would(leftover_file)
                 os._exit(os.waitstatus_to_exitcode(status) & 255)
             finally:
                 os._exit(127)
