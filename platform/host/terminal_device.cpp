@@ -197,7 +197,7 @@ void terminal_device_restore_from_signal() {
 // What the terminal received while the picture was shown belongs to the program: a paste
 // still streaming in is taken until it pauses, so that none of it reaches the shell.
 void discard_input() {
-  const int quiet_ms = 30;
+  const int quiet_ms = 50;
   const long longest_ns = 1000L * 1000 * 1000;
   struct timespec start, now;
   clock_gettime(CLOCK_MONOTONIC, &start);
