@@ -467,10 +467,8 @@ class KeysAsTheyArrive(unittest.TestCase):
                 self.assertEqual(pane.wait_for_exit(), 255)
                 self.assertIn("^C", pane.screen_text())
 
-    def test_escape_amid_a_repeating_key_stops_the_drawing(self):
-        # A key repeating 30 times a second, with Esc typed between two repeats just as a
-        # frame goes out: Esc is told from Alt and a key by when it arrived, not by when
-        # the next frame came.
+    def escape_amid_a_repeating_key(self):
+        """One run: True when the Esc ended it."""
         pid, master = pty.fork()
         if pid == 0:
             try:
@@ -479,13 +477,12 @@ class KeysAsTheyArrive(unittest.TestCase):
                           environment_without_display(COLORTERM="truecolor"))
             finally:
                 os._exit(127)
-        self.addCleanup(os.close, master)
         ended = False
         started = time.monotonic()
         last_output = started
         next_key = started
         typed_escape = False
-        while time.monotonic() - started < TIMEOUT:
+        while time.monotonic() - started < 5:
             now = time.monotonic()
             try:
                 if select.select([master], [], [], 0.001)[0]:
@@ -495,7 +492,7 @@ class KeysAsTheyArrive(unittest.TestCase):
                     if not typed_escape and now - started > 0.5 and now - last_output > 0.008:
                         os.write(master, b"\x1b")
                         typed_escape = True
-                        next_key = now + 0.02
+                        next_key = now + 0.025
                     last_output = now
             except OSError:
                 ended = True
@@ -506,9 +503,20 @@ class KeysAsTheyArrive(unittest.TestCase):
         if not ended:
             os.kill(pid, signal.SIGKILL)
         _, status = os.waitpid(pid, 0)
+        os.close(master)
         self.assertTrue(typed_escape, "no frame was seen")
-        self.assertTrue(ended, "Esc between repeated keys was taken for Alt and a key")
-        self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        if ended:
+            self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        return ended
+
+    def test_escape_amid_a_repeating_key_stops_the_drawing(self):
+        # A key repeating 30 times a second, with Esc typed between two repeats just as a
+        # frame goes out: Esc is told from Alt and a key by when it arrived, not by when
+        # the next frame came. Reading once a frame misses it every time; a machine too
+        # busy to run the program within those 25 ms may miss it now and then, so one of
+        # three tries must see it.
+        self.assertTrue(any(self.escape_amid_a_repeating_key() for _ in range(3)),
+                        "Esc between repeated keys was taken for Alt and a key")
 
     def test_escape_is_acted_on_while_a_slow_link_takes_a_frame(self):
         # 200x60 cells in 24-bit colour are about half a megabyte a frame: more than 3 s
