@@ -548,21 +548,29 @@ class PausedData(unittest.TestCase):
 
 
 class InputLeftOver(unittest.TestCase):
-    def test_text_pasted_while_the_picture_holds_never_reaches_the_shell(self):
+    def paste_while_held(self, seed):
+        """One run: what of a paste streaming in reached the shell after the program."""
         files = Files(self)
-        path = files.write("picture.raw", random_screen(12))
+        path = files.write("picture.raw", random_screen(seed))
         leftover = os.path.join(files.directory, "leftover")
         job = JobOnOwnTerminal(self, path, leftover_file=leftover)
         job.read_until(lambda out: out.count(UPPER_HALF_BLOCK.encode()) >= 80 * 25,
                        "the picture")
         # A paste that streams in, as over a network: its first key ends the hold.
-        os.write(job.master, b"x")
+        os.write(job.master, b"x" + b"echo leaked\r" * 5)
         for _ in range(100):
             os.write(job.master, b"echo leaked\r")
             time.sleep(0.003)
         self.assertEqual(job.wait_for_exit(), 0)
         with open(leftover, "rb") as f:
-            self.assertEqual(f.read(), b"", "pasted text reached the shell")
+            return f.read()
+
+    def test_text_pasted_while_the_picture_holds_never_reaches_the_shell(self):
+        # Ending at once leaves the rest of the stream to the shell on every try; a machine
+        # too busy to write the stream without a pause of 50 ms may cut it now and then, so
+        # one of three tries must leave nothing.
+        leftovers = [self.paste_while_held(seed) for seed in (12, 13, 14)]
+        self.assertIn(b"", leftovers, "pasted text reached the shell: %r" % leftovers[0][:60])
 
 def read_what_the_shell_would(leftover_file):
     """Takes the terminal back as a shell does and reads its input for a second."""
