@@ -8,11 +8,10 @@
 
 #include "../platform/console.h"
 #include "../platform/display.h"
-#include "../platform/host/host.h"
+#include "../platform/host/key_events.h"
+#include "../platform/host/run_loop.h"
 #include "../platform/keyboard.h"
 #include "../viewer/viewer.h"
-
-volatile int host_break_noted = 0;
 
 namespace {
 
@@ -52,8 +51,9 @@ bool keyboard_keystroke_waiting() { return true; }
 void keyboard_idle() {}
 void keyboard_discard_keystrokes() {}
 
-// The file backend waits on these only for pipes and devices.
-void host_wait(int) {}
+// The file backend asks these only for pipes, devices and an interrupted open.
+void run_loop_wait(int) {}
+bool run_loop_break_keystroke_waiting() { return false; }
 bool host_stop_requested() { return false; }
 
 int main(int argc, char** argv) {

@@ -14,7 +14,8 @@ bool display_graphics_mode();
 // Sets the pixel at offset (row * display_width + column) to a colour index.
 void display_store(unsigned offset, unsigned char colour);
 
-// Makes every pixel stored so far visible now.
+// Makes every pixel stored so far visible now. While the drawing runs, a platform may also
+// show what is stored at its own pace (see keyboard_escape_pressed).
 void display_flush();
 
 // Leaves the picture for 80x25 text; the console starts over in its start-up colour.

@@ -18,7 +18,8 @@ enum FileOpenResult {
 FileOpenResult file_open(const char* name);
 
 // Lends the file's next bytes, as one-byte reads would deliver them, until the next call; returns
-// their count, 0 once no more come: at the data's end, or when a read failed.
+// their count, 0 once no more come: at the data's end, or when a read failed. Any count from 1
+// up may come, odd ones too, so a pair of bytes may be split between two loans.
 unsigned file_next_bytes(const unsigned char** bytes);
 
 // True when the data ended because a read failed, not at the file's end.

@@ -4,12 +4,17 @@
 // The keyboard, seen two ways: the Esc key's state and the queue of keystrokes.
 
 // True while Esc is down or if it went down since the last call; takes no keystroke.
+// Pressing Esc also leaves a keystroke waiting, so the hold after a stopped drawing ends
+// at once. The drawing calls this between runs of pixels, at least every few thousand
+// and after every pixel when the file lends little: a platform that shows its frames or
+// takes its events at its own pace does that work here.
 bool keyboard_escape_pressed();
 
 // True while a keystroke waits to be taken; takes none.
 bool keyboard_keystroke_waiting();
 
-// Sleeps until a keystroke may have arrived, without using the processor meanwhile.
+// Sleeps until a keystroke may have arrived, without using the processor meanwhile; the
+// platform's periodic work while the picture holds happens here.
 void keyboard_idle();
 
 // Takes every waiting keystroke.

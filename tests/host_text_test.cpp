@@ -4,7 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "../platform/host/host.h"
+#include "../platform/host/cp437.h"
+#include "../platform/host/names.h"
+#include "../platform/host/palette.h"
 
 namespace {
 

@@ -150,6 +150,24 @@ TEST(RawDisplay, EscStopsAfterTheCurrentPixelAndStaysWaiting) {
   EXPECT_EQ(doubles::mode(), doubles::Mode::text);
 }
 
+TEST(RawDisplay, EscIsTestedAfterEveryPixelWhateverTheFileLends) {
+  // Lent 1 byte at a time every pair is split, and lent 3 every other one is: the test
+  // after a split pair is then the only one there is, or every other one.
+  for (unsigned lend : {1u, 3u}) {
+    for (unsigned escape_at : {1u, 2u, 3u, 8u}) {
+      doubles::reset();
+      doubles::add_file("A.RAW", pairs_data(100), lend);
+      doubles::at_escape_test(escape_at, doubles::press_escape);
+      EXPECT_EQ(show("A.RAW"), exit_ok);
+      EXPECT_EQ(doubles::pixels_stored(), escape_at)
+          << "lend " << lend << ", Esc at test " << escape_at;
+      EXPECT_EQ(doubles::escape_tests(), escape_at) << "lend " << lend;
+      EXPECT_LE(doubles::bytes_lent(), 2 * escape_at + lend) << "read on after Esc";
+      EXPECT_EQ(doubles::idles(), 0u) << "the Esc keystroke ends the hold";
+    }
+  }
+}
+
 TEST(RawDisplay, EscHeldDownStopsAtTheNextTest) {
   doubles::reset();
   doubles::add_file("A.RAW", pairs_data(display_pixel_count * 3), 64000);

@@ -7,7 +7,12 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "host.h"
+#include "cp437.h"
+#include "host_console.h"
+#include "locale_text.h"
+#include "names.h"
+#include "output.h"
+#include "run_loop.h"
 
 namespace {
 
@@ -15,34 +20,22 @@ namespace {
 const int terminal_default = -1;
 
 int descriptor = -2;
+// No terminal at all (standard error a file or a pipe): plain lines, no sequences.
+bool plain = false;
 int current_colour = terminal_default;
 int colour_on_terminal = terminal_default;
 volatile int colours_changed = 0;
 
-// Output is gathered here and written a line at a time.
-char pending[1024];
-unsigned pending_length = 0;
-
-void write_all(const char* bytes, unsigned length) {
-  const int out = host_console_descriptor();
-  while (length != 0) {
-    const ssize_t written = write(out, bytes, length);
-    if (written < 0) return;
-    bytes += written;
-    length -= static_cast<unsigned>(written);
-  }
-}
-
+// Output goes through the shared buffer and out a line at a time; the console waits for
+// a terminal that takes no more.
 void flush_output() {
-  write_all(pending, pending_length);
-  pending_length = 0;
+  output_set_descriptor(host_console_descriptor(), nullptr);
+  output_send();
 }
 
 void put(const char* bytes, unsigned length) {
-  if (pending_length + length > sizeof pending) flush_output();
-  if (length > sizeof pending) return write_all(bytes, length);
-  memcpy(pending + pending_length, bytes, length);
-  pending_length += length;
+  output_set_descriptor(host_console_descriptor(), nullptr);
+  output_put(bytes, length);
 }
 
 void put(const char* text) { put(text, static_cast<unsigned>(strlen(text))); }
@@ -50,8 +43,13 @@ void put(const char* text) { put(text, static_cast<unsigned>(strlen(text))); }
 // PC text colours count blue, green, red; ANSI ones red, green, blue.
 const char ansi_from_pc[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
+bool no_terminal() {
+  host_console_descriptor();
+  return plain;
+}
+
 void put_colour() {
-  if (current_colour == colour_on_terminal) return;
+  if (no_terminal() || current_colour == colour_on_terminal) return;
   colour_on_terminal = current_colour;
   colours_changed = 1;
   if (current_colour == terminal_default) return put("\x1b[39m");
@@ -66,6 +64,7 @@ int host_console_descriptor() {
   if (descriptor == -2) {
     descriptor = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) descriptor = STDERR_FILENO;
+    plain = !isatty(descriptor);
   }
   return descriptor;
 }
@@ -77,6 +76,7 @@ void host_console_restore() {
 }
 
 void console_clear() {
+  if (no_terminal()) return;
   put_colour();
   put("\x1b[H\x1b[2J");
   flush_output();
@@ -84,8 +84,11 @@ void console_clear() {
 
 void console_write(const char* text, unsigned length) {
   put_colour();
-  for (unsigned i = 0; i < length; ++i)
-    put(host_cp437_to_utf8[static_cast<unsigned char>(text[i])]);
+  for (unsigned i = 0; i < length; ++i) {
+    char spelled[8];
+    put(spelled,
+        host_locale_character(host_cp437_to_utf8[static_cast<unsigned char>(text[i])], spelled));
+  }
   flush_output();
 }
 
@@ -102,17 +105,13 @@ void console_write_file_name(const char* name, unsigned length) {
 }
 
 void console_end_line() {
-  put("\r\n");
+  put(no_terminal() ? "\n" : "\r\n");
   flush_output();
 }
 
 void console_set_colour(unsigned char colour) { current_colour = colour & 15; }
 
-bool console_take_break() {
-  if (host_break_noted == 0) return false;
-  host_break_noted = 0;
-  return true;
-}
+bool console_take_break() { return run_loop_take_break(); }
 
 // Called when the picture gives way to text again: the console starts over in its
 // start-up colour.

@@ -1,4 +1,4 @@
-#include "host.h"
+#include "cp437.h"
 
 // Each code page 437 byte as the VGA shows it, in UTF-8: the control codes too are
 // pictures there, so no byte can become a terminal command.

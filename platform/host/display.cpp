@@ -5,7 +5,10 @@
 
 #include <string.h>
 
-#include "host.h"
+#include "display_probe.h"
+#include "host_console.h"
+#include "run_loop.h"
+#include "screen.h"
 
 unsigned char host_framebuffer[display_pixel_count];
 const HostScreen* host_screen = nullptr;
@@ -33,7 +36,7 @@ bool display_graphics_mode() {
   }
   // The screen opened black; the first frame of the file's picture comes at the screen's
   // pace, or at once when the drawing ends sooner.
-  host_schedule_frame();
+  run_loop_start();
   return true;
 }
 

@@ -4,7 +4,8 @@
 // echoed by the terminal. Asked first, such a server is given up on and the terminal
 // takes over.
 
-#include <X11/Xlib.h>
+#include "display_probe.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -19,7 +20,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "host.h"
+#include "run_loop.h"
+#include "sdl_native.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ bool wait_for(int descriptor, short events) {
   sigaddset(&interrupt, SIGINT);
   sigprocmask(SIG_BLOCK, &interrupt, &previous);
   bool ready = false;
-  while (host_break_noted == 0) {
+  while (!run_loop_break_keystroke_waiting()) {
     const double left = probe.deadline - seconds_now();
     if (left <= 0) break;
     struct timespec timeout;
@@ -62,18 +64,17 @@ bool wait_for(int descriptor, short events) {
     if (result < 0 && errno != EINTR) break;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (host_break_noted != 0) probe.interrupted = true;
+  if (run_loop_break_keystroke_waiting()) probe.interrupted = true;
   return ready;
 }
 
-// ---- X11: Xlib's own connection, which knows every form of DISPLAY and its
+// ---- X11: the system's own connection, which knows every form of DISPLAY and its
 // authorisation, on a thread that may be left behind stuck.
 
 int x_done_pipe[2] = {-1, -1};
 
 void* open_x_display(void*) {
-  Display* display = XOpenDisplay(nullptr);
-  if (display != nullptr) XCloseDisplay(display);
+  sdl_native_ask_x_server();
   if (write(x_done_pipe[1], "", 1) < 0) {
   }
   return nullptr;

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "host.h"
+#include "file_progress.h"
+#include "key_events.h"
+#include "run_loop.h"
 
 namespace {
 
@@ -52,7 +54,7 @@ ssize_t read_some() {
       read_failed = true;
       return 0;
     }
-    host_wait(descriptor);
+    run_loop_wait(descriptor);
     if (host_stop_requested()) return 0;
   }
 }
@@ -64,7 +66,7 @@ FileOpenResult file_open(const char* name) {
   // A FIFO opens once a writer comes; Ctrl+C cuts that wait short, other signals do not.
   do {
     descriptor = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  } while (descriptor < 0 && errno == EINTR && host_break_noted == 0);
+  } while (descriptor < 0 && errno == EINTR && !run_loop_break_keystroke_waiting());
   if (descriptor < 0 && errno == EINTR) return file_open_interrupted;
   if (descriptor < 0) return open_failure(errno);
   struct stat status;

@@ -5,11 +5,13 @@
 #include <string.h>
 
 #include "../../viewer/viewer.h"
-#include "host.h"
+#include "host_console.h"
+#include "run_loop.h"
+#include "screen.h"
 
 namespace {
 
-void on_interrupt(int) { host_note_break(); }
+void on_interrupt(int) { run_loop_note_break(); }
 
 // A signal that ends the program leaves the terminal as the program found it.
 void on_fatal_signal(int number) {

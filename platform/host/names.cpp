@@ -1,4 +1,4 @@
-#include "host.h"
+#include "names.h"
 
 namespace {
 

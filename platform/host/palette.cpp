@@ -1,4 +1,4 @@
-#include "host.h"
+#include "palette.h"
 
 // The VGA BIOS's default 256-colour palette as 8-bit red, green and blue, each 6-bit
 // DAC value v widened as (v << 2) | (v >> 4), as the VGA's own output shows it.

@@ -3,12 +3,18 @@
 // software and needs a ninth of the memory.
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "host.h"
+#include "display_probe.h"
+#include "file_progress.h"
+#include "key_events.h"
+#include "names.h"
+#include "palette.h"
+#include "run_loop.h"
+#include "screen.h"
+#include "sdl_native.h"
 
 namespace {
 
@@ -37,21 +43,6 @@ int window_scale() {
   const int down = usable.h * 9 / 10 / static_cast<int>(display_height);
   const int scale = across < down ? across : down;
   return scale < 1 ? 1 : scale;
-}
-
-// Takes the X connection to sleep on, and makes the window black on the X server's side,
-// which shows at once without sending a picture. True when the window is black so.
-bool use_x_connection() {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  event_fd = -1;
-  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* display = info.info.x11.display;
-  event_fd = ConnectionNumber(display);
-  XSetWindowBackground(display, info.info.x11.window, BlackPixel(display, DefaultScreen(display)));
-  XClearWindow(display, info.info.x11.window);
-  XFlush(display);
-  return true;
 }
 
 void find_refresh_interval() {
@@ -161,7 +152,7 @@ bool is_modifier(SDL_Keycode key) {
 void take_key_down(const SDL_KeyboardEvent& key) {
   const bool control = (key.keysym.mod & KMOD_CTRL) != 0;
   if (control && (key.keysym.sym == SDLK_c || key.keysym.sym == SDLK_PAUSE)) {
-    host_note_break();
+    run_loop_note_break();
     return;
   }
   if (key.keysym.sym == SDLK_ESCAPE) host_key_escape(true);
@@ -221,7 +212,7 @@ bool open_window() {
   }
   find_refresh_interval();
   set_title(true);
-  if (!use_x_connection()) draw_picture();
+  if (!sdl_native_black_window(window, &event_fd)) draw_picture();
   return true;
 }
 
@@ -253,5 +244,5 @@ double frame_interval() { return refresh_interval; }
 
 }  // namespace
 
-const HostScreen host_sdl_screen = {open_window,  present,        pump_events, event_descriptor,
-                                    close_window, frame_interval, nullptr};
+const HostScreen host_sdl_screen = {open_window,      present,      pump_events,    nullptr,
+                                    event_descriptor, close_window, frame_interval, nullptr};

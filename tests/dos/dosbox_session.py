@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from testsupport import parse_xwd, wait_for  # noqa: E402
+from testsupport import Window, wait_for  # noqa: E402
 
 def exit_code_lines(name):
     """Batch lines that write the exit code of the program just run into name."""
@@ -85,6 +85,7 @@ class Session:
         if os.geteuid() == 0:
             command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
         self.environment = environment
+        self.screen = Window(environment)
         log = os.path.join(self.directory, "dosbox.log")
         with open(log, "w") as output:
             self.process = subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL,
@@ -92,15 +93,12 @@ class Session:
                                             cwd=self.directory)
         return self
 
-    def xdotool(self, *arguments):
-        return subprocess.run(["xdotool", *arguments], env=self.environment, capture_output=True,
-                              text=True, timeout=20).stdout
-
     def top_level_window(self):
         """DOSBox's own window, which SDL keeps across video modes and reads keys from."""
-        found = self.xdotool("search", "--onlyvisible", "--pid", str(self.process.pid),
-                             "--class", "dosbox").split()
-        return found[0] if found else None
+        found = self.screen.search(self.process.pid, "dosbox")
+        if found:
+            self.window = found
+        return found
 
     def find_window(self, timeout=20):
         self.window = wait_for(self.top_level_window, timeout, "the DOSBox window")
@@ -108,19 +106,7 @@ class Session:
 
     def window_size(self):
         """The size of the screen DOSBox shows, or None while it has no window."""
-        window = self.top_level_window()
-        if window is None:
-            return None
-        self.window = window
-        output = subprocess.run(["xwininfo", "-id", window], env=self.environment,
-                                capture_output=True, text=True, timeout=20).stdout
-        values = {}
-        for line in output.splitlines():
-            key, _, value = line.strip().partition(":")
-            values[key] = value.strip()
-        if "Width" not in values:
-            return None
-        return int(values["Width"]), int(values["Height"])
+        return self.screen.size() if self.top_level_window() is not None else None
 
     def wait_for_size(self, size, timeout=30):
         """Waits for the window to show a screen of that size (320x200 is mode 13h)."""
@@ -128,24 +114,20 @@ class Session:
 
     def screenshot(self):
         """The window's pixels as rows of (red, green, blue)."""
-        data = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.environment,
-                              capture_output=True, timeout=20).stdout
-        return parse_xwd(data)
+        return self.screen.screenshot()
 
     def keys(self, *names):
         if self.window is None:
             self.find_window()
-        self.xdotool("windowfocus", "--sync", self.window)
-        self.xdotool("key", "--delay", "50", *names)
+        self.screen.keys(*names, delay=50)
 
     def hold_key(self, name):
         """A key held down for a moment, as a person presses it."""
         if self.window is None:
             self.find_window()
-        self.xdotool("windowfocus", "--sync", self.window)
-        self.xdotool("keydown", name)
+        self.screen.key_down(name)
         time.sleep(0.15)
-        self.xdotool("keyup", name)
+        self.screen.key_up(name)
 
     def wait_for_exit(self, timeout=60):
         try:

@@ -15,9 +15,9 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox_session import Session, exit_code_lines  # noqa: E402
 from testsupport import PALETTE, Xvfb, expected_indices, wait_for  # noqa: E402
+from testsupport import BANNER_CP437 as BANNER, program_text  # noqa: E402
 
-BANNER = b"QUARVEL - raw data viewer for 320x200 VGA in 256 colours - version 0.8\xe1"
-USAGE = b"Usage QUARVEL IMAGE.RAW"
+USAGE = program_text("usage")
 SCREEN_PIXELS = 320 * 200
 BLACK = (0, 0, 0)
 ESCAPE_KEY = (0x01, 0x1B)

@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from testsupport import HEIGHT, PALETTE, WIDTH, parse_xwd, wait_for  # noqa: E402
+from testsupport import HEIGHT, PALETTE, WIDTH, Tmux, Window, wait_for  # noqa: E402,F401
 
 QUARVEL = os.environ.get("QUARVEL", "quarvel")
 
@@ -29,45 +29,40 @@ class Viewer:
         self.process = subprocess.Popen(command, env=xvfb.env(), stdin=subprocess.DEVNULL,
                                         stdout=self.output, stderr=self.errors,
                                         start_new_session=True)
+        self.screen = Window(xvfb.env())
         self.window = None
 
     def run(self, *command):
-        return subprocess.run(command, env=self.xvfb.env(), capture_output=True, text=True,
-                              timeout=20)
+        return self.screen.run(*command)
 
     def find_window(self, timeout=30):
         def visible():
             if self.process.poll() is not None:
                 raise AssertionError(f"quarvel ended with {self.process.returncode} before its window "
                                      f"showed: {self.console_text()!r}")
-            found = self.run("xdotool", "search", "--onlyvisible", "--pid",
-                                  str(self.process.pid)).stdout.split()
-            return found[0] if found else None
+            return self.screen.search(self.process.pid)
 
         self.window = wait_for(visible, timeout, "the window")
-        self.run("xdotool", "windowfocus", "--sync", self.window)
+        self.screen.focus()
         return self.window
 
     def title(self):
-        return self.run("xdotool", "getwindowname", self.window).stdout.rstrip("\n")
+        return self.screen.title()
 
     def window_size(self):
-        info = self.run("xwininfo", "-id", self.window).stdout
-        fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
-        return int(fields["Width"]), int(fields["Height"])
+        return self.screen.size()
 
     def key(self, *keys):
-        """Types keys into the focused window. They are not aimed at the window itself:
-        xdotool would give up on a window that closes between a key's press and its
-        release, and leave the key down in the server for the next test."""
-        self.run("xdotool", "windowfocus", "--sync", self.window)
-        self.run("xdotool", "key", *keys)
+        self.screen.keys(*keys)
+
+    def key_down(self, name):
+        self.screen.key_down(name)
+
+    def key_up(self, name):
+        self.screen.key_up(name)
 
     def screenshot(self):
-        """The window's client area as rows of (red, green, blue)."""
-        dump = subprocess.run(["xwd", "-silent", "-id", self.window], env=self.xvfb.env(),
-                              capture_output=True, timeout=20, check=True).stdout
-        return parse_xwd(dump)
+        return self.screen.screenshot()
 
     def picture_indices_match(self, expected):
         """None when the window shows exactly the expected 320x200 picture, scaled to fill
@@ -92,7 +87,7 @@ class Viewer:
             raise AssertionError(f"quarvel did not end within {timeout} s")
 
     def window_gone(self):
-        return self.run("xwininfo", "-id", self.window).returncode != 0
+        return self.screen.gone()
 
     def console_text(self):
         self.errors.seek(0)
@@ -106,37 +101,6 @@ class Viewer:
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
-
-
-class Tmux:
-    """A real terminal of a given size, its screen read back with colours."""
-
-    def __init__(self, columns=80, rows=25):
-        self.directory = tempfile.mkdtemp(prefix="quarvel-tmux-")
-        self.socket = os.path.join(self.directory, "socket")
-        self.columns, self.rows = columns, rows
-
-    def start(self, shell_command, **env):
-        environment = " ".join(f"-e {name}={value}" for name, value in env.items()).split()
-        subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", "new-session", "-d",
-                        "-x", str(self.columns), "-y", str(self.rows), *environment,
-                        "sh", "-c", shell_command], check=True, timeout=20)
-
-    def capture(self, colours=False):
-        command = ["tmux", "-S", self.socket, "capture-pane", "-p", "-t", "0"]
-        if colours:
-            command.insert(-2, "-e")
-        return subprocess.run(command, capture_output=True, text=True, timeout=20).stdout
-
-    def cursor(self):
-        shown = subprocess.run(["tmux", "-S", self.socket, "display", "-p", "-t", "0",
-                                "#{cursor_x} #{cursor_y}"], capture_output=True, text=True,
-                               timeout=20).stdout.split()
-        return int(shown[0]), int(shown[1])
-
-    def stop(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True, timeout=20)
-        shutil.rmtree(self.directory, ignore_errors=True)
 
 
 class Files(unittest.TestCase):

@@ -2,13 +2,13 @@
 redirected to a file that must stay empty."""
 
 import os
+import re
 import shlex
 import tempfile
 import unittest
 
 from harness import QUARVEL, Tmux, wait_for
-
-BANNER = "QUARVEL - raw data viewer for 320x200 VGA in 256 colours - version 0.8\u00df"
+from testsupport import BANNER, USAGE
 
 
 class Console(unittest.TestCase):
@@ -41,11 +41,11 @@ class Console(unittest.TestCase):
         screen = self.terminal.capture().splitlines()
         self.assertEqual(screen[0], BANNER)
         self.assertEqual(screen[1], "")
-        self.assertEqual(screen[2], "Usage QUARVEL IMAGE.RAW")
+        self.assertEqual(screen[2], USAGE)
         self.assertEqual(screen[3], "after")
         coloured = self.terminal.capture(colours=True).splitlines()
         self.assertEqual(coloured[0], BANNER, "the banner is in the terminal's own colours")
-        self.assertRegex(coloured[2], r"^\x1b\[97mUsage QUARVEL IMAGE.RAW")
+        self.assertRegex(coloured[2], r"^\x1b\[97m" + re.escape(USAGE))
         self.assertRegex(coloured[3], r"^\x1b\[(0|39)m(\x1b\[49m)?after",
                          "the terminal's own colours are back after the run")
 

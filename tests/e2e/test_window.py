@@ -9,7 +9,7 @@ import time
 import unittest
 
 from harness import Files, Viewer
-from testsupport import PIXELS, Xvfb, expected_indices, wait_for
+from testsupport import BANNER, PIXELS, USAGE, Xvfb, expected_indices, wait_for
 
 xvfb = None
 
@@ -40,7 +40,7 @@ class Pictures(Files):
             viewer.key("space")
             self.assertEqual(viewer.wait_exit(), 0)
             self.assertTrue(viewer.window_gone())
-            self.assertEqual(viewer.console_text(), "\x1b[H\x1b[2J")
+            self.assertEqual(viewer.console_text(), "")
             self.assertEqual(viewer.standard_output(), b"")
         finally:
             viewer.kill()
@@ -102,11 +102,10 @@ class Keys(Files):
         viewer = Viewer(xvfb, "/dev/zero")
         try:
             viewer.find_window()
-            viewer.run("xdotool", "windowfocus", "--sync", viewer.window)
-            viewer.run("xdotool", "keydown", "Escape")
+            viewer.key_down("Escape")
             self.assertEqual(viewer.wait_exit(), 0)
         finally:
-            viewer.run("xdotool", "keyup", "Escape")
+            viewer.key_up("Escape")
             viewer.kill()
 
     def test_the_picture_holds_until_a_key_and_modifiers_alone_do_not_count(self):
@@ -123,6 +122,8 @@ class Keys(Files):
             viewer.kill()
 
     def test_closing_the_window_stops_the_drawing_and_ends_the_hold(self):
+        if not os.environ.get("CLOSE_WINDOW"):
+            self.skipTest("built without X11: no tool to close a window as a window manager does")
         for name in ["/dev/urandom", self.write("a.raw", random_bytes(100, 10))]:
             with self.subTest(name=name):
                 viewer = Viewer(xvfb, name)
@@ -145,7 +146,7 @@ class Keys(Files):
                     self.assertIsNone(viewer.process.poll(), f"{keys} stopped the drawing")
                     viewer.key("Escape")
                     self.assertEqual(viewer.wait_exit(), 255)
-                    self.assertEqual(viewer.console_text(), "\x1b[H\x1b[2J^C\r\n")
+                    self.assertEqual(viewer.console_text(), "^C\n")
                 finally:
                     viewer.kill()
 
@@ -155,7 +156,7 @@ class Keys(Files):
             viewer.find_window()
             viewer.process.send_signal(signal.SIGINT)
             self.assertEqual(viewer.wait_exit(), 255)
-            self.assertEqual(viewer.console_text(), "\x1b[H\x1b[2J^C\r\n")
+            self.assertEqual(viewer.console_text(), "^C\n")
         finally:
             viewer.kill()
 
@@ -164,7 +165,7 @@ class BadInput(Files):
     def run_failing(self, name, user=None):
         viewer = Viewer(xvfb, name, user=user)
         code = viewer.wait_exit()
-        return code, viewer.console_text().replace("\x1b[H\x1b[2J", "")
+        return code, viewer.console_text()
 
     def test_files_that_cannot_be_opened(self):
         secret = self.write("secret.raw", b"\x00\x01", mode=0o000)
@@ -178,13 +179,13 @@ class BadInput(Files):
             with self.subTest(name=name):
                 code, text = self.run_failing(name, user)
                 self.assertEqual(code, 1)
-                self.assertEqual(text, f"QUARVEL: cannot open {name}: {reason}\r\n")
+                self.assertEqual(text, f"QUARVEL: cannot open {name}: {reason}\n")
 
     def test_a_name_with_control_characters_is_shown_escaped(self):
         code, text = self.run_failing("bad\x1b[31m\tname\x7f\udcff.raw")
         self.assertEqual(code, 1)
         self.assertEqual(text, "QUARVEL: cannot open bad\\x1B[31m\\x09name\\x7F\\xFF.raw: "
-                               "no such file or directory\r\n")
+                               "no such file or directory\n")
 
     def test_a_read_only_file_is_shown_like_any_other(self):
         data = random_bytes(3000, 8)
@@ -240,7 +241,26 @@ class BadInput(Files):
                 self.assertIsNone(viewer.process.poll(), "a key or Ctrl+C ended the wait for data")
                 viewer.key("Escape")
                 self.assertEqual(viewer.wait_exit(), 255)
-                self.assertEqual(viewer.console_text(), "\x1b[H\x1b[2J^C\r\n")
+                self.assertEqual(viewer.console_text(), "^C\n")
+            finally:
+                viewer.kill()
+
+    def test_what_a_paused_fifo_gave_is_shown_while_it_waits(self):
+        path = os.path.join(self.directory, "fifo")
+        os.mkfifo(path)
+        data = random_bytes(128000, 15)
+        viewer = Viewer(xvfb, path)
+        with open(path, "wb") as fifo:
+            try:
+                viewer.find_window()
+                fifo.write(data)
+                fifo.flush()
+                # The writer keeps the fifo open and sends no more.
+                expected = expected_indices(data)
+                wait_for(lambda: viewer.picture_indices_match(expected) is None, 5,
+                         "the whole screen the fifo gave")
+                viewer.key("Escape")
+                self.assertEqual(viewer.wait_exit(), 0)
             finally:
                 viewer.kill()
 
@@ -259,14 +279,12 @@ class BadInput(Files):
 
 class Usage(unittest.TestCase):
     def test_every_argument_count_but_one_shows_the_usage_screen(self):
-        banner = "QUARVEL - raw data viewer for 320x200 VGA in 256 colours - version 0.8\u00df"
         for arguments in [[], ["a.raw", "b.raw"], ["a", "b", "c"]]:
             with self.subTest(arguments=arguments):
                 viewer = Viewer(xvfb, *arguments)
                 self.assertEqual(viewer.wait_exit(), 0)
-                self.assertEqual(viewer.console_text(),
-                                 f"\x1b[H\x1b[2J{banner}\r\n\r\n\x1b[97mUsage QUARVEL IMAGE.RAW\r\n"
-                                 "\x1b[0m")
+                # No terminal: plain lines on standard error.
+                self.assertEqual(viewer.console_text(), f"{BANNER}\n\n{USAGE}\n")
                 self.assertEqual(viewer.standard_output(), b"")
 
 

@@ -21,7 +21,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from testsupport import PALETTE, wait_for  # noqa: E402
+from testsupport import BANNER, PALETTE, USAGE, Tmux, wait_for  # noqa: E402
 
 QUARVEL = os.environ["QUARVEL"]
 
@@ -30,18 +30,32 @@ NOWHERE_LINE = "QUARVEL: nowhere to show the picture: no graphical display and n
 TIMEOUT = 15.0
 
 
-def xterm_rgb(number):
-    if number >= 232:
-        return (8 + 10 * (number - 232),) * 3
-    levels = (0, 95, 135, 175, 215, 255)
-    cube = number - 16
-    return (levels[cube // 36], levels[cube // 6 % 6], levels[cube % 6])
+# The xterm colour (cube or grey ramp) each VGA palette entry shows as without 24-bit colour,
+# worked out once as the nearest by squared distance; a table, so that the test does not
+# repeat the rule it checks.
+XTERM_256_OF_VGA = [
+    16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231,
+    16, 233, 234, 236, 237, 238, 239, 241, 242, 244, 246, 247, 249, 251, 254, 231,
+    21, 57, 93, 129, 201, 199, 198, 197, 196, 202, 208, 214, 226, 154, 118, 82,
+    46, 47, 48, 49, 51, 39, 33, 27, 105, 141, 141, 177, 213, 212, 211, 211,
+    210, 216, 216, 222, 228, 192, 156, 156, 120, 121, 121, 122, 123, 117, 111, 111,
+    147, 183, 183, 183, 219, 218, 218, 218, 217, 223, 223, 223, 229, 193, 193, 193,
+    157, 158, 158, 158, 159, 153, 153, 153, 17, 17, 53, 53, 53, 53, 53, 52,
+    52, 52, 58, 58, 58, 58, 58, 22, 22, 22, 23, 23, 23, 23, 23, 17,
+    239, 239, 240, 240, 59, 240, 240, 239, 239, 239, 240, 240, 59, 240, 240, 239,
+    239, 239, 240, 240, 59, 240, 240, 239, 59, 59, 241, 241, 241, 241, 241, 59,
+    59, 59, 241, 241, 241, 241, 241, 59, 59, 59, 241, 241, 241, 241, 241, 59,
+    17, 17, 17, 235, 53, 235, 52, 52, 52, 52, 52, 235, 58, 235, 22, 22,
+    22, 22, 22, 235, 23, 235, 17, 17, 235, 236, 236, 236, 237, 236, 236, 236,
+    235, 236, 236, 236, 237, 236, 236, 236, 235, 236, 236, 236, 237, 236, 236, 236,
+    236, 236, 237, 237, 237, 237, 237, 236, 236, 236, 237, 237, 237, 237, 237, 236,
+    236, 236, 237, 237, 237, 237, 237, 236, 16, 16, 16, 16, 16, 16, 16, 16,
+]
 
-
-def nearest_xterm(rgb):
-    # The cube and the grey ramp only; on a tie the lower number.
-    return min(range(16, 256),
-               key=lambda n: (sum((a - b) ** 2 for a, b in zip(xterm_rgb(n), rgb)), n))
+# The whole factor the picture is shrunk by in each terminal size the tests use.
+SCALE_FOR_SIZE = {(80, 25): 4, (160, 50): 2, (100, 30): 4, (320, 100): 1, (200, 60): 2}
+# The same with one pixel to a cell, where the locale cannot show the half block.
+SCALE_FOR_SIZE_IN_SPACES = {(80, 25): 8, (160, 50): 4}
 
 
 def truecolour(index):
@@ -49,7 +63,7 @@ def truecolour(index):
 
 
 def colour_256(index):
-    return ("xterm", nearest_xterm(PALETTE[index]))
+    return ("xterm", XTERM_256_OF_VGA[index])
 
 
 def random_screen(seed):
@@ -57,10 +71,8 @@ def random_screen(seed):
 
 
 def expected_cells(screen, columns, rows, colour):
-    """What each cell must show: the scale is the smallest whole k that fits."""
-    k = 1
-    while 320 // k > columns or 200 // (2 * k) > rows:
-        k += 1
+    """What each cell must show: every k-th pixel of every k-th pair of rows."""
+    k = SCALE_FOR_SIZE[(columns, rows)]
 
     def pixel(x, y):
         return screen[2 * (y * 320 + x) + 1]
@@ -126,6 +138,13 @@ def differences(expected, shown, limit=5):
     return "%d of %d cells differ\n%s" % (len(wrong), len(expected), "\n".join(lines))
 
 
+def expected_space_cells(screen, columns, rows, colour):
+    """What each cell must show with one pixel to a cell: a space in its colour."""
+    k = SCALE_FOR_SIZE_IN_SPACES[(columns, rows)]
+    return {(c, r): (" ", None, colour(screen[2 * (r * k * 320 + c * k) + 1]))
+            for r in range(200 // k) for c in range(320 // k)}
+
+
 def environment_without_display(**extra):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "COLORTERM", "TMUX")}
@@ -149,27 +168,26 @@ exec sleep 600
 class Pane:
     """quarvel FILE in a tmux pane of its own server."""
 
-    def __init__(self, test, file_name, columns=80, rows=25, colorterm="truecolor"):
-        self.directory = tempfile.mkdtemp(prefix="quarvel-terminal-")
-        test.addCleanup(self.close)
-        self.socket = os.path.join(self.directory, "tmux.socket")
+    def __init__(self, test, file_name, columns=80, rows=25, colorterm="truecolor",
+                 **environment):
+        self.terminal = Tmux(columns, rows)
+        test.addCleanup(self.terminal.stop)
+        self.directory = self.terminal.directory
         script = os.path.join(self.directory, "pane.sh")
         with open(script, "w") as out:
             out.write(PANE_SCRIPT)
         extra = {"QUARVEL": QUARVEL}
         if colorterm:
             extra["COLORTERM"] = colorterm
-        settings = []
-        for name, value in extra.items():
-            settings += ["-e", "%s=%s" % (name, value)]
-        self.tmux("new-session", "-d", "-x", str(columns), "-y", str(rows), "-c", self.directory,
-                  *settings, "sh", script, file_name)
+        extra.update(environment)
+        # The pane starts without the test's display, so that the terminal is the screen.
+        self.terminal.start("env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "COLORTERM",
+                            *("%s=%s" % item for item in extra.items()),
+                            "sh", script, file_name, directory=self.directory)
         self.pid = int(wait_for(lambda: self.read_file("pid"), TIMEOUT, "the program to start"))
 
     def tmux(self, *arguments):
-        return subprocess.run(["tmux", "-S", self.socket, "-f", "/dev/null", *arguments],
-                              env=environment_without_display(), check=True,
-                              capture_output=True, text=True, timeout=TIMEOUT).stdout
+        return self.terminal.command(*arguments)
 
     def read_file(self, name):
         try:
@@ -178,31 +196,27 @@ class Pane:
         except FileNotFoundError:
             return None
 
-    def close(self):
-        subprocess.run(["tmux", "-S", self.socket, "kill-server"], capture_output=True)
-        shutil.rmtree(self.directory, ignore_errors=True)
-
     def cells(self):
-        return parse_capture(self.tmux("capture-pane", "-p", "-e", "-t", "0"))
+        return parse_capture(self.terminal.capture(colours=True, trailing_spaces=True))
 
     def screen_text(self):
-        return self.tmux("capture-pane", "-p", "-t", "0")
+        return self.terminal.capture()
 
     def show(self, variable):
-        return self.tmux("display", "-p", "-t", "0", "#{%s}" % variable).strip()
+        return self.terminal.show(variable)
 
     def send(self, *keys):
-        self.tmux("send-keys", "-t", "0", *keys)
+        self.terminal.send(*keys)
 
     def send_bytes(self, data):
-        self.tmux("send-keys", "-t", "0", "-H", *("%02x" % b for b in data))
+        self.terminal.send_bytes(data)
 
     def resize(self, columns, rows):
-        self.tmux("resize-window", "-t", "0", "-x", str(columns), "-y", str(rows))
+        self.terminal.resize(columns, rows)
 
-    def wait_for_picture(self, expected):
+    def wait_for_picture(self, expected, timeout=TIMEOUT):
         """Polls until the pane shows the expected cells; fails with the differences."""
-        deadline = time.monotonic() + TIMEOUT
+        deadline = time.monotonic() + timeout
         while True:
             shown = self.cells()
             if all(shown.get(place) == want for place, want in expected.items()):
@@ -397,6 +411,341 @@ class TrafficOnOwnTerminal(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertIn(b"\x1b[?1049h", out)
         self.assertTrue(out.endswith(b"\x1b[?1049l"), out[-40:])
+
+
+def run_on_slow_terminal(test, arguments, env, bytes_per_second, columns, rows):
+    """Runs quarvel on a pseudo-terminal that takes its output at a slow link's rate, and
+    types Esc once the first frame is part way out. Returns the bytes it wrote after the
+    Esc, the seconds it took to end, and its exit status."""
+    pid, master = pty.fork()
+    if pid == 0:
+        try:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+            os.execve(QUARVEL, [QUARVEL, *arguments], env)
+        finally:
+            os._exit(127)
+    test.addCleanup(os.close, master)
+    written = 0
+    after_escape = 0
+    escape_at = None
+    tick = 0.01
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        time.sleep(tick)
+        try:
+            chunk = os.read(master, int(bytes_per_second * tick))
+        except OSError:
+            break
+        if not chunk:
+            break
+        written += len(chunk)
+        if escape_at is not None:
+            after_escape += len(chunk)
+        elif written > 20000:
+            os.write(master, b"\x1b")
+            escape_at = time.monotonic()
+    else:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        raise AssertionError("the program did not end on a slow terminal")
+    _, status = os.waitpid(pid, 0)
+    return after_escape, time.monotonic() - escape_at, os.waitstatus_to_exitcode(status)
+
+
+class KeysAsTheyArrive(unittest.TestCase):
+    def test_alt_keys_that_start_a_string_swallow_no_later_key(self):
+        for key in ("M-]", "M-P", "M-X", "M-_", "M-^", "M-["):
+            with self.subTest(key=key):
+                pane = Pane(self, "/dev/urandom")
+                pane.wait_for_graphics()
+                pane.send(key)
+                time.sleep(0.2)
+                pane.send("C-c")
+                pane.send("M")
+                time.sleep(0.2)
+                pane.send("Escape")
+                self.assertEqual(pane.wait_for_exit(), 255)
+                self.assertIn("^C", pane.screen_text())
+
+    def escape_amid_a_repeating_key(self):
+        """One run: True when the Esc ended it."""
+        pid, master = pty.fork()
+        if pid == 0:
+            try:
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+                os.execve(QUARVEL, [QUARVEL, "/dev/urandom"],
+                          environment_without_display(COLORTERM="truecolor"))
+            finally:
+                os._exit(127)
+        ended = False
+        started = time.monotonic()
+        last_output = started
+        next_key = started
+        typed_escape = False
+        while time.monotonic() - started < 5:
+            now = time.monotonic()
+            try:
+                if select.select([master], [], [], 0.001)[0]:
+                    if not os.read(master, 65536):
+                        raise OSError
+                    # A frame starts after a quiet spell: type Esc then, between repeats.
+                    if not typed_escape and now - started > 0.5 and now - last_output > 0.008:
+                        os.write(master, b"\x1b")
+                        typed_escape = True
+                        next_key = now + 0.025
+                    last_output = now
+            except OSError:
+                ended = True
+                break
+            if now >= next_key:
+                os.write(master, b"x")
+                next_key = now + 0.033
+        if not ended:
+            os.kill(pid, signal.SIGKILL)
+        _, status = os.waitpid(pid, 0)
+        os.close(master)
+        self.assertTrue(typed_escape, "no frame was seen")
+        if ended:
+            self.assertEqual(os.waitstatus_to_exitcode(status), 0)
+        return ended
+
+    def test_escape_amid_a_repeating_key_stops_the_drawing(self):
+        # A key repeating 30 times a second, with Esc typed between two repeats just as a
+        # frame goes out: Esc is told from Alt and a key by when it arrived, not by when
+        # the next frame came. Reading once a frame misses it every time; a machine too
+        # busy to run the program within those 25 ms may miss it now and then, so one of
+        # three tries must see it.
+        self.assertTrue(any(self.escape_amid_a_repeating_key() for _ in range(3)),
+                        "Esc between repeated keys was taken for Alt and a key")
+
+    def test_escape_is_acted_on_while_a_slow_link_takes_a_frame(self):
+        # 200x60 cells in 24-bit colour are about half a megabyte a frame: more than 3 s
+        # at 1 Mbit/s. The frame goes out in pieces, so Esc ends it part way.
+        env = environment_without_display(COLORTERM="truecolor")
+        after_escape, seconds, status = run_on_slow_terminal(
+            self, ["/dev/urandom"], env, 125000, 200, 60)
+        self.assertEqual(status, 0)
+        self.assertLess(after_escape, 100000,
+                        "%d bytes came after Esc (%.2f s)" % (after_escape, seconds))
+
+
+class PausedData(unittest.TestCase):
+    def test_what_a_paused_pipe_gave_is_shown_while_it_waits(self):
+        # The writer gives one screen and then waits, as a slow producer does; the whole
+        # screen must show while it waits, not only once more data comes.
+        screen = random_screen(11)
+        fifo = os.path.join(Files(self).directory, "paused.fifo")
+        os.mkfifo(fifo)
+        pane = Pane(self, fifo)
+        writer = os.open(fifo, os.O_WRONLY)
+        self.addCleanup(os.close, writer)
+        time.sleep(0.5)
+        os.write(writer, screen)
+        pane.wait_for_picture(expected_cells(screen, 80, 25, truecolour), timeout=5)
+        self.assertTrue(pane.running())
+        pane.send("Escape")
+        self.assertEqual(pane.wait_for_exit(), 0)
+
+
+class InputLeftOver(unittest.TestCase):
+    def paste_while_held(self, seed):
+        """One run: what of a paste streaming in reached the shell after the program."""
+        files = Files(self)
+        path = files.write("picture.raw", random_screen(seed))
+        leftover = os.path.join(files.directory, "leftover")
+        job = JobOnOwnTerminal(self, path, leftover_file=leftover)
+        job.read_until(lambda out: out.count(UPPER_HALF_BLOCK.encode()) >= 80 * 25,
+                       "the picture")
+        # A paste that streams in, as over a network: its first key ends the hold.
+        os.write(job.master, b"x" + b"echo leaked\r" * 5)
+        for _ in range(100):
+            os.write(job.master, b"echo leaked\r")
+            time.sleep(0.003)
+        self.assertEqual(job.wait_for_exit(), 0)
+        with open(leftover, "rb") as f:
+            return f.read()
+
+    def test_text_pasted_while_the_picture_holds_never_reaches_the_shell(self):
+        # Ending at once leaves the rest of the stream to the shell on every try; a machine
+        # too busy to write the stream without a pause of 50 ms may cut it now and then, so
+        # one of three tries must leave nothing.
+        leftovers = [self.paste_while_held(seed) for seed in (12, 13, 14)]
+        self.assertIn(b"", leftovers, "pasted text reached the shell: %r" % leftovers[0][:60])
+
+def read_what_the_shell_would(leftover_file):
+    """Takes the terminal back as a shell does and reads its input for a second."""
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+    os.tcsetpgrp(0, os.getpgrp())
+    modes = termios.tcgetattr(0)
+    modes[3] &= ~termios.ICANON
+    modes[6][termios.VMIN] = 0
+    modes[6][termios.VTIME] = 0
+    termios.tcsetattr(0, termios.TCSANOW, modes)
+    received = bytearray()
+    deadline = time.monotonic() + 1
+    while time.monotonic() < deadline:
+        if select.select([0], [], [], 0.05)[0]:
+            received += os.read(0, 4096)
+    with open(leftover_file, "wb") as f:
+        f.write(received)
+
+
+class JobOnOwnTerminal:
+    """quarvel as a foreground job on a pseudo-terminal of the test's own, under a parent in
+    the same session, as a shell with job control runs it, so that it can be stopped."""
+
+    def __init__(self, test, path, columns=80, rows=25, leftover_file=None):
+        """With leftover_file, the parent then reads for a second what else the terminal
+        receives, as the shell would, into that file."""
+        directory = Files(test).directory
+        pid_file = os.path.join(directory, "pid")
+        env = environment_without_display(COLORTERM="truecolor")
+        self.parent, self.master = pty.fork()
+        if self.parent == 0:
+            try:
+                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+                job = os.fork()
+                if job == 0:
+                    os.setpgid(0, 0)
+                    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+                    os.tcsetpgrp(0, os.getpgrp())
+                    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+                    os.execve(QUARVEL, [QUARVEL, path], env)
+                with open(pid_file + ".new", "w") as f:
+                    f.write(str(job))
+                os.rename(pid_file + ".new", pid_file)
+                _, status = os.waitpid(job, 0)
+                if leftover_file:
+                    read_what_the_shell_would(leftover_file)
+                os._exit(os.waitstatus_to_exitcode(status) & 255)
+            finally:
+                os._exit(127)
+        test.addCleanup(os.close, self.master)
+        self.written = bytearray()
+        self.pid = int(wait_for(lambda: os.path.exists(pid_file) and open(pid_file).read(),
+                                TIMEOUT, "the job to start"))
+
+    def read_until(self, condition, what):
+        """Reads what the program writes until condition(everything so far) holds."""
+        def enough():
+            while select.select([self.master], [], [], 0.02)[0]:
+                try:
+                    chunk = os.read(self.master, 65536)
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    break
+                self.written += chunk
+            return condition(bytes(self.written))
+        wait_for(enough, TIMEOUT, what)
+
+    def stopped(self):
+        with open("/proc/%d/stat" % self.pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "T"
+
+    def wait_for_exit(self):
+        self.read_until(lambda out: False if self.running() else True, "the program to end")
+        _, status = os.waitpid(self.parent, 0)
+        return os.waitstatus_to_exitcode(status)
+
+    def running(self):
+        return os.path.exists("/proc/%d" % self.pid) and \
+            open("/proc/%d/stat" % self.pid).read().rsplit(")", 1)[1].split()[0] != "Z"
+
+
+class StopAndContinue(unittest.TestCase):
+    def test_a_stop_gives_the_terminal_back_and_a_continue_takes_it_again(self):
+        path = Files(self).write("picture.raw", random_screen(13))
+        block = UPPER_HALF_BLOCK.encode()
+        for stop in (signal.SIGTSTP, signal.SIGSTOP):
+            with self.subTest(signal=stop.name):
+                job = JobOnOwnTerminal(self, path)
+                job.read_until(lambda out: out.count(block) >= 80 * 25, "the picture")
+                cooked = termios.tcgetattr(job.master)
+                cooked[3] |= termios.ICANON | termios.ECHO | termios.ISIG
+                os.kill(job.pid, stop)
+                wait_for(job.stopped, TIMEOUT, "the program to stop")
+                if stop == signal.SIGTSTP:
+                    job.read_until(lambda out: out.endswith(b"\x1b[?1049l"), "the terminal back")
+                    self.assertTrue(termios.tcgetattr(job.master)[3] & termios.ICANON,
+                                    "stopped with the terminal raw")
+                # A shell with job control puts its own modes back meanwhile.
+                termios.tcsetattr(job.master, termios.TCSANOW, cooked)
+                before = len(job.written)
+                os.kill(job.pid, signal.SIGCONT)
+                job.read_until(lambda out: b"\x1b[?1049h" in out[before:] and
+                               out[before:].count(block) >= 80 * 25, "the whole picture again")
+                self.assertFalse(termios.tcgetattr(job.master)[3] & termios.ICANON,
+                                 "continued with the terminal cooked")
+                os.write(job.master, b"x")
+                self.assertEqual(job.wait_for_exit(), 0)
+                self.assertTrue(job.written.endswith(b"\x1b[?1049l"))
+
+
+class NoTerminalAtAll(unittest.TestCase):
+    """No controlling terminal: the console writes to standard error."""
+
+    CASES = [([], 0, BANNER + "\n\n" + USAGE + "\n"),
+             (["missing.raw"], 1, "QUARVEL: cannot open missing.raw: no such file or directory\n")]
+
+    def test_standard_error_a_file_gets_plain_lines(self):
+        files = Files(self)
+        for arguments, status, text in self.CASES:
+            with self.subTest(arguments=arguments):
+                with open(files.write("err", b""), "wb") as err:
+                    result = subprocess.run([QUARVEL, *arguments], stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=err,
+                                            cwd=files.directory, env=environment_without_display(),
+                                            start_new_session=True, timeout=TIMEOUT)
+                self.assertEqual(result.returncode, status)
+                with open(os.path.join(files.directory, "err"), "rb") as f:
+                    self.assertEqual(f.read().decode(), text)
+
+    def test_standard_error_a_closed_pipe_does_not_end_the_program(self):
+        for arguments, status, _ in self.CASES:
+            with self.subTest(arguments=arguments):
+                reader, writer = os.pipe()
+                os.close(reader)
+                try:
+                    result = subprocess.run([QUARVEL, *arguments], stdin=subprocess.DEVNULL,
+                                            stdout=subprocess.DEVNULL, stderr=writer,
+                                            env=environment_without_display(),
+                                            start_new_session=True, timeout=TIMEOUT)
+                finally:
+                    os.close(writer)
+                self.assertEqual(result.returncode, status, "not the program's own exit code")
+
+
+class TerminalsOfOtherKinds(unittest.TestCase):
+    def test_a_dumb_terminal_gets_one_line_and_exit_code_1(self):
+        path = Files(self).write("picture.raw", random_screen(14))
+        out, status = run_in_own_terminal(self, [path],
+                                          environment_without_display(TERM="dumb"),
+                                          lambda out: False, b"")
+        self.assertEqual(status, 1)
+        self.assertNotIn(b"\x1b[?1049h", out)
+        self.assertIn(NOWHERE_LINE.encode(), out)
+
+    def test_a_locale_that_is_not_utf8_gets_spaces_one_pixel_to_a_cell(self):
+        screen = random_screen(15)
+        path = Files(self).write("picture.raw", screen)
+        for columns, rows in ((80, 25), (160, 50)):
+            with self.subTest(size="%dx%d" % (columns, rows)):
+                pane = Pane(self, path, columns, rows, "truecolor", LC_ALL="C")
+                expected = expected_space_cells(screen, columns, rows, truecolour)
+                pane.wait_for_picture(expected)
+                self.assertNotIn(UPPER_HALF_BLOCK, pane.screen_text())
+                pane.send("x")
+                self.assertEqual(pane.wait_for_exit(), 0)
+                pane.assert_terminal_given_back(self)
+
+    def test_the_usage_screen_spells_its_sharp_s_as_the_locale_can(self):
+        for locale, banner in (("C.UTF-8", BANNER), ("C", BANNER[:-1] + "ss")):
+            with self.subTest(locale=locale):
+                out, status = run_in_own_terminal(
+                    self, [], environment_without_display(LC_ALL=locale), lambda out: False, b"")
+                self.assertEqual(status, 0)
+                self.assertIn(banner.encode("utf-8") + b"\r", out)
 
 
 class NowhereToShow(unittest.TestCase):

@@ -1,0 +1,120 @@
+// The run loop: frames at the screen's pace and keys as they arrive, while the viewer
+// draws; sleeps without using the processor when there is nothing to do.
+
+#include "run_loop.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+
+#include "key_events.h"
+#include "screen.h"
+
+namespace {
+
+// Keys are read this often while the drawing runs, so that a lone Esc is told from
+// Alt and a key by when its bytes arrived, not by when the next frame came.
+const double input_interval = 0.002;
+
+struct RunLoop {
+  double next_frame;
+  double next_input;
+  // Pixels may have been stored since the last frame.
+  bool unshown;
+  volatile sig_atomic_t break_noted;
+  volatile sig_atomic_t break_keystroke;
+};
+
+RunLoop loop = {0, 0, false, 0, 0};
+
+double seconds_now() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+void schedule_frame(double now) { loop.next_frame = now + host_screen->frame_interval(); }
+
+void present_frame() {
+  host_screen->pump_events();
+  host_screen->present(true);
+  loop.unshown = false;
+  schedule_frame(seconds_now());
+}
+
+// How long a wait for the file may sleep: what was stored must be shown within a frame
+// even when no more data comes, so the wait ends for the frame that shows it.
+bool frame_timeout(struct timespec* timeout) {
+  if (host_screen == nullptr || !loop.unshown) return false;
+  double left = loop.next_frame - seconds_now();
+  if (left <= 0) {
+    present_frame();
+    return false;
+  }
+  timeout->tv_sec = static_cast<time_t>(left);
+  timeout->tv_nsec = static_cast<long>((left - static_cast<double>(timeout->tv_sec)) * 1e9);
+  return true;
+}
+
+}  // namespace
+
+void run_loop_start() {
+  const double now = seconds_now();
+  schedule_frame(now);
+  loop.next_input = now;
+}
+
+void run_loop_poll() {
+  if (host_screen == nullptr) return;
+  loop.unshown = true;
+  const double now = seconds_now();
+  if (now >= loop.next_frame) {
+    present_frame();
+    loop.next_input = now + input_interval;
+  } else if (now >= loop.next_input && host_screen->take_input != nullptr) {
+    host_screen->take_input();
+    loop.next_input = now + input_interval;
+  }
+}
+
+void run_loop_wait(int descriptor) {
+  if (host_screen != nullptr) host_screen->pump_events();
+  // SIGINT stays blocked from the check to the sleep, so that it cannot slip between.
+  sigset_t interrupt, previous;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  sigprocmask(SIG_BLOCK, &interrupt, &previous);
+  // A keystroke ends the final wait, not a wait for the file's data.
+  const bool waiting_for_file = descriptor >= 0;
+  const bool done =
+      host_stop_requested() || (!waiting_for_file && host_keystroke_or_break_waiting());
+  if (!done) {
+    struct pollfd watched[2];
+    nfds_t count = 0;
+    const int screen = host_screen != nullptr ? host_screen->event_descriptor() : -1;
+    if (screen >= 0) watched[count++] = {screen, POLLIN, 0};
+    if (descriptor >= 0) watched[count++] = {descriptor, POLLIN, 0};
+    // A screen without a descriptor to watch is asked again now and then.
+    struct timespec timeout = {0, 50 * 1000 * 1000};
+    const bool frame_coming = waiting_for_file && frame_timeout(&timeout);
+    const bool timed = frame_coming || (screen < 0 && host_screen != nullptr);
+    ppoll(watched, count, timed ? &timeout : nullptr, &previous);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+  if (host_screen != nullptr) host_screen->pump_events();
+}
+
+void run_loop_note_break() {
+  loop.break_noted = 1;
+  loop.break_keystroke = 1;
+}
+
+bool run_loop_take_break() {
+  if (loop.break_noted == 0) return false;
+  loop.break_noted = 0;
+  return true;
+}
+
+bool run_loop_break_keystroke_waiting() { return loop.break_keystroke != 0; }
+
+void run_loop_discard_break_keystroke() { loop.break_keystroke = 0; }

@@ -1,0 +1,79 @@
+#include "terminal_keys.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "key_events.h"
+#include "run_loop.h"
+#include "terminal_device.h"
+#include "terminal_input.h"
+
+namespace {
+
+// A terminal sends a key's whole sequence at once, so a sequence still unfinished this
+// long after its first bytes arrived was typed: a lone Esc, or Alt and a key.
+const long sequence_wait_ns = 10 * 1000 * 1000;
+
+struct TerminalKeys {
+  TerminalInput decoder;
+  struct timespec held_since;
+};
+
+TerminalKeys keys;
+
+long nanoseconds_since(const struct timespec& then) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (now.tv_sec - then.tv_sec) * 1000000000L + (now.tv_nsec - then.tv_nsec);
+}
+
+void report(const KeyEvents& events) {
+  for (unsigned i = 0; i < events.escapes; ++i) {
+    // Down and up at once: the latch keeps it for the viewer's next Esc test.
+    host_key_escape(true);
+    host_key_escape(false);
+    host_key_stroke();
+  }
+  for (unsigned i = 0; i < events.keystrokes; ++i) host_key_stroke();
+  if (events.breaks != 0) run_loop_note_break();  // this platform's Ctrl+Break
+}
+
+bool more_input_within(long nanoseconds) {
+  struct pollfd watched = {terminal_device_input(), POLLIN, 0};
+  const int milliseconds = static_cast<int>((nanoseconds + 999999) / 1000000);
+  return poll(&watched, 1, milliseconds) > 0;
+}
+
+}  // namespace
+
+void terminal_keys_reset() { terminal_input_reset(&keys.decoder); }
+
+void terminal_keys_take() {
+  KeyEvents events = {0, 0, 0};
+  unsigned char bytes[256];
+  for (;;) {
+    const ssize_t got = read(terminal_device_input(), bytes, sizeof bytes);
+    if (got > 0) {
+      const bool was_pending = terminal_input_pending(&keys.decoder);
+      terminal_input_take(&keys.decoder, bytes, static_cast<unsigned>(got), &events);
+      // The wait counts from the bytes that started what is held.
+      const bool new_sequence = !was_pending || memchr(bytes, 0x1b, static_cast<size_t>(got));
+      if (new_sequence) clock_gettime(CLOCK_MONOTONIC, &keys.held_since);
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      host_key_close();  // the terminal is gone
+      break;
+    }
+    if (!terminal_input_pending(&keys.decoder)) break;
+    const long waited = nanoseconds_since(keys.held_since);
+    if (waited < sequence_wait_ns && more_input_within(sequence_wait_ns - waited)) continue;
+    terminal_input_time_up(&keys.decoder, &events);
+    break;
+  }
+  report(events);
+}
