@@ -29,6 +29,24 @@ options = None
 x_server = None
 
 
+# DOSBox 0.74 draws a 320x200x256 screen from a linear copy of video memory, and when
+# a line it draws runs past its wrap mask it first copies the line's worth of bytes
+# at offset 0 to just past the mask. Text mode sets that mask to 7FFFh at each frame,
+# but the graphics line drawer stays until DOSBox's resize, about 50 ms after a mode
+# switch. So when a program switches to text mode and, one frame to 50 ms later, back
+# to graphics, as one QUARVEL run after another in a batch can, the frame that was
+# begun in text mode copies what then stands in row 0 to offset 8000h (row 102,
+# column 128). Only DOSBox's copy changes: the processor reads zeros there, and a
+# program drawing there later overwrites it.
+DOSBOX_ROW_COPY_AT = 0x8000
+
+
+def dosbox_row_copy_allowed(x, y, shown, first_row):
+    """True where the pixel shown is DOSBox's copy of the first row at offset 8000h."""
+    column = y * 320 + x - DOSBOX_ROW_COPY_AT
+    return 0 <= column < 320 and shown[y][x] == first_row[column]
+
+
 def setUpModule():
     global x_server
     x_server = Xvfb(screen="1024x768x24")
@@ -83,24 +101,32 @@ class DosTestCase(unittest.TestCase):
         return [[PALETTE[index] for index in expected_indices(data)[y * 320:(y + 1) * 320]]
                 for y in range(200)]
 
-    def wait_for_picture(self, session, data, what, timeout=60, rows=200):
-        """Waits until the window shows exactly what the file should give, in its top rows."""
-        expected = self.expected_picture(data)[:rows]
+    def wait_for_picture(self, session, data, what, timeout=60, follows_a_picture=False):
+        """Waits until the window shows exactly what the file should give.
+
+        A picture that follows another in the same session may also show DOSBox's copy
+        of its first row at offset 8000h (see dosbox_row_copy_allowed)."""
+        expected = self.expected_picture(data)
+        first_row = self.expected_picture(data[:2 * 320])[0]
         last = []
+
+        def wrong_pixels(shown):
+            return [(x, y, shown[y][x], expected[y][x]) for y in range(200) for x in range(320)
+                    if shown[y][x] != expected[y][x]
+                    and not (follows_a_picture and dosbox_row_copy_allowed(x, y, shown, first_row))]
 
         def shows_it():
             if session.window_size() != (320, 200):
                 return False
-            last[:] = [session.screenshot()[:rows]]
-            return last[0] == expected
+            last[:] = [session.screenshot()]
+            return not wrong_pixels(last[0])
 
         try:
             wait_for(shows_it, timeout, f"the picture of {what}")
         except AssertionError:
             if not last:
                 raise
-            wrong = [(x, y, last[0][y][x], expected[y][x]) for y in range(rows) for x in range(320)
-                     if last[0][y][x] != expected[y][x]]
+            wrong = wrong_pixels(last[0])
             self.fail(f"{what}: {len(wrong)} pixels differ, first (x, y, shown, expected): {wrong[:5]}")
 
 
@@ -242,7 +268,7 @@ class PictureTest(DosTestCase):
             if number > 1:
                 wait_for(lambda: session.exists(f"RC{number - 1}.TXT"), 60,
                            f"the case before {name} to end")
-            self.wait_for_picture(session, contents[name], name)
+            self.wait_for_picture(session, contents[name], name, follows_a_picture=number > 1)
             if key == "Escape":
                 session.hold_key(key)
             else:
@@ -390,9 +416,11 @@ class LittleMemoryTest(DosTestCase):
             lines += [f"loadfix -{kib}", f"MEMSIZE M{number}.DAT"]
             lines += case_lines(number, " PICTURE.RAW") + ["loadfix -f"]
         session = self.session(lines, {"PICTURE.RAW": picture}).start()
+        pictures_shown = 0
         for number, (what, _, enough) in enumerate(cases, 1):
             if enough:
-                self.wait_for_picture(session, picture, what)
+                self.wait_for_picture(session, picture, what, follows_a_picture=pictures_shown > 0)
+                pictures_shown += 1
                 session.keys("a")
             else:
                 wait_for(lambda: session.exists(f"V{number}.DAT"), 60, f"the case {what} to end")
@@ -430,9 +458,7 @@ class EnhancedKeysTest(DosTestCase):
     """Keys of the 101/102-key keyboard, which INT 16h function 01h throws away."""
 
     def test_enhanced_keys(self):
-        # Pictures of ten rows, each of its own. Only those rows are compared: in DOSBox
-        # 0.74 a run that follows others sometimes also shows the first pixels it draws
-        # at offset 8000h, with the program as it was before these keys too.
+        # Pictures of ten rows, each of its own.
         small = {number: pattern(2 * 3200, seed) for number, seed in ((1, 5), (2, 11), (4, 13))}
         files = {f"SMALL{number}.RAW": data for number, data in small.items()}
         files["ONE.RAW"] = pattern(2 * SCREEN_PIXELS, 7)
@@ -445,7 +471,8 @@ class EnhancedKeysTest(DosTestCase):
         for number, key in ((1, "F11"), (2, "F12")):
             if number > 1:
                 wait_for(lambda: session.exists(f"RC{number - 1}.TXT"), 60, "the case before")
-            self.wait_for_picture(session, small[number], f"case {number}", rows=10)
+            self.wait_for_picture(session, small[number], f"case {number}",
+                                  follows_a_picture=number > 1)
             session.keys(key)
 
         wait_for(lambda: session.exists("RC2.TXT"), 60, "the second case to end")
@@ -457,7 +484,7 @@ class EnhancedKeysTest(DosTestCase):
 
         # An old BIOS's function 01h drops F11: it does not end the hold, a later key does.
         wait_for(lambda: session.exists("RC3.TXT"), 60, "the third case to end")
-        self.wait_for_picture(session, small[4], "case 4", rows=10)
+        self.wait_for_picture(session, small[4], "case 4", follows_a_picture=True)
         session.keys("F11")
         time.sleep(1)
         still_held = not session.exists("RC4.TXT")
