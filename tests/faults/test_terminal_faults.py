@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
 from terminal_test import (PANE_SCRIPT, QUARVEL, TIMEOUT, UPPER_HALF_BLOCK, Files,  # noqa: E402
                            Pane, random_screen)
-from testsupport import Xvfb, wait_for  # noqa: E402
+from testsupport import Tmux, Xvfb, wait_for  # noqa: E402
 
 
 class ShellPane(Pane):
@@ -27,18 +27,22 @@ class ShellPane(Pane):
     environment."""
 
     def __init__(self, test, file_name, job_control=False, **env):
-        self.directory = tempfile.mkdtemp(prefix="quarvel-faults-")
+        self.terminal = Tmux(80, 25)
         test.addCleanup(self.close)
-        self.socket = os.path.join(self.directory, "tmux.socket")
+        self.directory = self.terminal.directory
         script = os.path.join(self.directory, "pane.sh")
         with open(script, "w") as out:
             out.write(PANE_SCRIPT)
-        settings = []
-        for name, value in dict(QUARVEL=QUARVEL, COLORTERM="truecolor", **env).items():
-            settings += ["-e", f"{name}={value}"]
-        self.tmux("new-session", "-d", "-x", "80", "-y", "25", "-c", self.directory, *settings,
-                  "sh", "-m" if job_control else "+m", script, file_name)
+        settings = dict(QUARVEL=QUARVEL, COLORTERM="truecolor", **env)
+        # Only the display a test names: otherwise the terminal is the screen.
+        self.terminal.start("env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                            *("%s=%s" % item for item in settings.items()),
+                            "sh", "-m" if job_control else "+m", script, file_name,
+                            directory=self.directory)
         self.pid = int(wait_for(lambda: self.read_file("pid"), TIMEOUT, "the program to start"))
+
+    def close(self):
+        self.terminal.stop()
 
 
 def ending_signals():

@@ -17,11 +17,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
 from harness import Files, Viewer  # noqa: E402
-from testsupport import PIXELS, Xvfb, expected_indices, wait_for  # noqa: E402
+from testsupport import Window, Xvfb, expected_indices, wait_for  # noqa: E402
 
 QUARVEL = os.environ["QUARVEL"]
 FAILING_READ = os.environ["FAILING_READ"]
-CLEAR = "\x1b[H\x1b[2J"
 xvfb = None
 
 
@@ -44,6 +43,7 @@ class Run(Viewer):
         self.process = subprocess.Popen([*prefix, QUARVEL, *arguments], env=xvfb.env(**env),
                                         stdin=subprocess.DEVNULL, stdout=self.output,
                                         stderr=self.errors, start_new_session=True)
+        self.screen = Window(xvfb.env())
         self.window = None
 
     def program_pid(self):
@@ -60,11 +60,10 @@ class Run(Viewer):
             if self.process.poll() is not None:
                 raise AssertionError(f"ended with {self.process.returncode} before its window "
                                      f"showed: {self.console_text()!r}")
-            found = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid)).stdout.split()
-            return found[0] if found else None
+            return self.screen.search(pid)
 
         self.window = wait_for(visible, timeout, "the window")
-        self.run("xdotool", "windowfocus", "--sync", self.window)
+        self.screen.focus()
         return self.window
 
 
@@ -99,7 +98,7 @@ class Data(Files):
                     run.key("space")
                     self.assertEqual(run.wait_exit(), 1)
                     self.assertEqual(run.console_text(),
-                                     f"{CLEAR}QUARVEL: cannot read {path}: input/output error\r\n")
+                                     f"QUARVEL: cannot read {path}: input/output error\n")
                 finally:
                     run.kill()
 
@@ -124,7 +123,7 @@ class Data(Files):
                 wait_for(lambda: run.picture_indices_match(expected) is None, 10, "the picture")
                 run.key("space")
                 self.assertEqual(run.wait_exit(), 0)
-                self.assertEqual(run.console_text(), CLEAR)
+                self.assertEqual(run.console_text(), "")
             finally:
                 run.kill()
         finally:
@@ -157,7 +156,7 @@ class Names(Files):
         run = Run([missing])
         self.assertEqual(run.wait_exit(), 1)
         self.assertEqual(run.console_text(),
-                         f"{CLEAR}QUARVEL: cannot open {missing}: no such file or directory\r\n")
+                         f"QUARVEL: cannot open {missing}: no such file or directory\n")
 
     def test_invisible_format_characters_are_escaped_in_the_title_and_the_message(self):
         name = "photo\u202egnp.raw"  # shows as "photowar.png" unescaped
@@ -177,8 +176,8 @@ class Names(Files):
                 run = Run([f"a{hidden}b.raw"])
                 self.assertEqual(run.wait_exit(), 1)
                 self.assertEqual(run.console_text(),
-                                 f"{CLEAR}QUARVEL: cannot open a{escaped}b.raw: "
-                                 "no such file or directory\r\n")
+                                 f"QUARVEL: cannot open a{escaped}b.raw: "
+                                 "no such file or directory\n")
 
     def test_a_name_too_long_for_the_system_is_called_so(self):
         for name in ["n" * 300, "/".join(["d" * 250] * 20)]:
@@ -186,7 +185,7 @@ class Names(Files):
                 run = Run([name])
                 self.assertEqual(run.wait_exit(), 1)
                 self.assertEqual(run.console_text(),
-                                 f"{CLEAR}QUARVEL: cannot open {name}: the name is too long\r\n")
+                                 f"QUARVEL: cannot open {name}: the name is too long\n")
 
 
 class Interruptions(Files):
@@ -200,7 +199,7 @@ class Interruptions(Files):
                      "the program to wait in open")
             run.process.send_signal(signal.SIGINT)
             self.assertEqual(run.wait_exit(), 255)
-            self.assertEqual(run.console_text(), f"{CLEAR}^C\r\n")
+            self.assertEqual(run.console_text(), "^C\n")
         finally:
             run.kill()
 
