@@ -1,0 +1,53 @@
+// The program's entry from the page: one run per file chosen, the page's argument count
+// and the name it wrote into the name buffer.
+
+#include "../../viewer/viewer.h"
+#include "web.h"
+
+extern "C" {
+void* memcpy(void* to, const void* from, unsigned long count);
+void* memset(void* to, int value, unsigned long count);
+}
+
+namespace {
+
+// Names longer than this are cut by the page at a character's boundary.
+const unsigned name_capacity = 1024;
+
+struct Run {
+  char name[name_capacity];
+};
+
+Run run;
+
+}  // namespace
+
+WEB_EXPORT(name_buffer) char* web_name_buffer() { return run.name; }
+WEB_EXPORT(name_capacity) unsigned web_name_capacity() { return name_capacity; }
+
+WEB_EXPORT(run) int web_run(unsigned argument_count) {
+  web_keyboard_reset();
+  const char* const arguments[1] = {run.name};
+  return viewer_run(argument_count, arguments);
+}
+
+// The compiler may call these for copies and fills of its own. The loops are kept from
+// being turned back into calls of the functions themselves.
+void* memcpy(void* to, const void* from, unsigned long count) {
+  unsigned char* out = static_cast<unsigned char*>(to);
+  const unsigned char* in = static_cast<const unsigned char*>(from);
+  for (unsigned long i = 0; i < count; ++i) {
+    out[i] = in[i];
+    asm volatile("" ::: "memory");
+  }
+  return to;
+}
+
+void* memset(void* to, int value, unsigned long count) {
+  unsigned char* out = static_cast<unsigned char*>(to);
+  for (unsigned long i = 0; i < count; ++i) {
+    out[i] = static_cast<unsigned char>(value);
+    asm volatile("" ::: "memory");
+  }
+  return to;
+}

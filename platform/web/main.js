@@ -1,0 +1,105 @@
+// The page as the program's command line: opening it runs the program without an
+// argument; each choice of files, by the picker or a drop, runs it once with them as its
+// arguments. The state and the last exit code are on <html> for tests and scripts.
+const page = {
+  root: document.documentElement,
+  input: document.getElementById('files'),
+  controls: document.getElementById('controls'),
+  memory: null,
+  exports: null,
+  run: null,
+  running: false,
+  queued: null,
+
+  setState(state) {
+    this.root.dataset.state = state;
+  },
+
+  describe() {
+    return `QUARVEL - ${fileReader.file.name} - ${fileReader.progress()}%`;
+  },
+
+  imports() {
+    const memory = () => this.memory;
+    return {
+      env: {
+        text_changed: () => textScreen.render(),
+        picture_shown: (address) => {
+          picture.attach(this.memory, address);
+          textScreen.show(false);
+          this.controls.hidden = true;
+          this.setState('drawing');
+          picture.start(() => this.describe());
+        },
+        picture_done: () => {
+          picture.hold();
+          this.setState('holding');
+        },
+        text_shown: () => {
+          picture.hide();
+          textScreen.show(true);
+          this.controls.hidden = false;
+        },
+        file_open: new WebAssembly.Suspending((sliceSize) => fileReader.open(sliceSize)),
+        file_size: () => fileReader.size(),
+        file_read: new WebAssembly.Suspending(
+          (address, capacity) => fileReader.readInto(memory(), address, capacity)),
+        key_wait: new WebAssembly.Suspending(() => keys.wait()),
+      },
+    };
+  },
+
+  // The first name goes to the program as its argument, cut at a character's boundary.
+  writeName(name) {
+    const capacity = this.exports.name_capacity();
+    const buffer = new Uint8Array(this.memory.buffer, this.exports.name_buffer(), capacity);
+    const {written} = new TextEncoder().encodeInto(name, buffer.subarray(0, capacity - 1));
+    buffer[written] = 0;
+  },
+
+  async start(files, firstIsDirectory) {
+    if (this.running) return;
+    this.running = true;
+    this.input.disabled = true;
+    fileReader.choose(files.length === 1 ? files[0] : null, firstIsDirectory);
+    this.writeName(files.length === 1 ? files[0].name : '');
+    keys.active = true;
+    let exitCode = 1;
+    try {
+      exitCode = await this.run(files.length);
+    } catch (error) {
+      console.error(error);
+    }
+    keys.active = false;
+    fileReader.choose(null, false);
+    document.title = 'QUARVEL';
+    this.root.dataset.exitCode = String(exitCode);
+    this.setState('text');
+    this.input.value = '';
+    this.input.disabled = false;
+    this.running = false;
+  },
+
+  onDrop(event) {
+    event.preventDefault();
+    const items = event.dataTransfer.items;
+    const entry = items && items.length > 0 && items[0].webkitGetAsEntry
+      ? items[0].webkitGetAsEntry() : null;
+    this.start(Array.from(event.dataTransfer.files), Boolean(entry && entry.isDirectory));
+  },
+
+  async load() {
+    const bytes = Uint8Array.from(atob(moduleBase64), (c) => c.charCodeAt(0));
+    const {instance} = await WebAssembly.instantiate(bytes, this.imports());
+    this.exports = instance.exports;
+    this.memory = instance.exports.memory;
+    this.run = WebAssembly.promising(instance.exports.run);
+    keys.exports = this.exports;
+    textScreen.attach(this.exports, this.memory);
+    this.input.addEventListener('change', () => this.start(Array.from(this.input.files), false));
+    window.addEventListener('dragover', (event) => event.preventDefault());
+    window.addEventListener('drop', (event) => this.onDrop(event));
+    await this.start([], false);
+  },
+};
+page.load();
