@@ -21,7 +21,7 @@ struct Console {
   unsigned char colour;
 };
 
-Console console = {{}, {}, 0, 0, start_up_colour};
+Console console;
 
 void fill(unsigned from, unsigned to) {
   for (unsigned i = from; i < to; ++i) {
@@ -111,6 +111,8 @@ void console_set_colour(unsigned char colour) {
 }
 
 bool console_take_break() { return web_keyboard_take_break(); }
+
+void web_console_start() { console.colour = start_up_colour; }
 
 void web_console_reset() {
   console.colour = start_up_colour;

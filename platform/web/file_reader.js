@@ -1,5 +1,5 @@
-// The run's file, read in slices with File.slice, the next slice already on its way while
-// the program draws the last one; never read whole.
+// The run's file, read in slices with File.slice, the next few slices already on their way
+// while the program draws the last one; never read whole.
 const fileReader = {
   // The answers the program's file_open expects.
   opened: 0,
@@ -8,47 +8,60 @@ const fileReader = {
   accessDenied: 3,
   openFailed: 4,
 
+  // Slices on their way at once: the browser reads them side by side.
+  ahead: 4,
+
   file: null,
   fileIsDirectory: false,
   sliceSize: 0,
   delivered: 0,
-  next: null,
+  requested: 0,
+  pending: [],
 
   choose(file, isDirectory) {
     this.file = file;
     this.fileIsDirectory = isDirectory;
     this.delivered = 0;
-    this.next = null;
+    this.requested = 0;
+    this.pending = [];
   },
 
-  read(start) {
-    return this.file
-      .slice(start, start + this.sliceSize)
-      .arrayBuffer()
-      .then((buffer) => ({bytes: new Uint8Array(buffer)}), (error) => ({error}));
+  // Keeps the next few slices on their way, up to the empty one past the file's end.
+  requestAhead() {
+    while (this.pending.length < this.ahead && this.requested <= this.file.size) {
+      const start = this.requested;
+      this.requested += this.sliceSize;
+      this.pending.push(this.file
+        .slice(start, start + this.sliceSize)
+        .arrayBuffer()
+        .then((buffer) => ({bytes: new Uint8Array(buffer)}), (error) => ({error})));
+    }
+  },
+
+  next() {
+    this.requestAhead();
+    return this.pending.length !== 0 ? this.pending.shift() : {bytes: new Uint8Array(0)};
   },
 
   // The first slice is read at once: a file that cannot be read says so at the open.
   async open(sliceSize) {
     if (this.fileIsDirectory) return this.isDirectory;
     this.sliceSize = sliceSize;
-    this.next = this.read(0);
-    const first = await this.next;
+    this.requestAhead();
+    const first = await this.pending[0];
     if (!first.error) return this.opened;
+    // A file removed meanwhile. Browsers name other failures alike for different causes (a
+    // file changed since it was chosen, no permission), so those get the plain answer.
     if (first.error.name === 'NotFoundError') return this.notFound;
-    if (first.error.name === 'NotReadableError' || first.error.name === 'SecurityError') {
-      return this.accessDenied;
-    }
     return this.openFailed;
   },
 
   // Copies the next slice into the program's memory; the count, 0 at the end, -1 on failure.
   async readInto(memory, address, capacity) {
-    const slice = await this.next;
+    const slice = await this.next();
     if (slice.error) return -1;
     const count = Math.min(slice.bytes.length, capacity);
     this.delivered += count;
-    if (count !== 0) this.next = this.read(this.delivered);
     new Uint8Array(memory.buffer, address, count).set(slice.bytes.subarray(0, count));
     return count;
   },

@@ -27,6 +27,7 @@ WEB_EXPORT(name_capacity) unsigned web_name_capacity() { return name_capacity; }
 
 WEB_EXPORT(run) int web_run(unsigned argument_count) {
   web_keyboard_reset();
+  web_console_start();
   const char* const arguments[1] = {run.name};
   return viewer_run(argument_count, arguments);
 }

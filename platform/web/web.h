@@ -10,6 +10,9 @@
 #define WEB_IMPORT(name) __attribute__((import_module("env"), import_name(#name)))
 #define WEB_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
+// The console starts up in its start-up colour, as at each run's start.
+void web_console_start();
+
 // The console starts over in its start-up colour on a cleared screen, as after a mode set.
 void web_console_reset();
 
