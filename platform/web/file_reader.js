@@ -17,6 +17,9 @@ const fileReader = {
   delivered: 0,
   requested: 0,
   pending: [],
+  // Settles when the run stops reading (Esc): the read it waits for then ends at once.
+  stopped: null,
+  stop: () => {},
 
   choose(file, isDirectory) {
     this.file = file;
@@ -24,6 +27,9 @@ const fileReader = {
     this.delivered = 0;
     this.requested = 0;
     this.pending = [];
+    this.stopped = new Promise((resolve) => {
+      this.stop = () => resolve({bytes: new Uint8Array(0)});
+    });
   },
 
   // Keeps the next few slices on their way, up to the empty one past the file's end.
@@ -56,9 +62,10 @@ const fileReader = {
     return this.openFailed;
   },
 
-  // Copies the next slice into the program's memory; the count, 0 at the end, -1 on failure.
+  // Copies the next slice into the program's memory; the count, 0 at the end or once the
+  // run stopped reading, -1 on failure.
   async readInto(memory, address, capacity) {
-    const slice = await this.next();
+    const slice = await Promise.race([this.stopped, this.next()]);
     if (slice.error) return -1;
     const count = Math.min(slice.bytes.length, capacity);
     this.delivered += count;

@@ -5,6 +5,8 @@ const keys = {
   exports: null,
   active: false,
   waiter: null,
+  // Called when Esc goes down during a run, so that nothing waits for the file any more.
+  onEscape: () => {},
   modifiers: new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
     'ScrollLock', 'OS', 'Hyper', 'Super', 'Fn']),
 
@@ -32,6 +34,7 @@ const keys = {
     } else if (event.key === 'Escape') {
       this.exports.key_escape(1);
       this.exports.key_stroke();
+      this.onEscape();
     } else if (!this.modifiers.has(event.key)) {
       this.exports.key_stroke();
     } else {

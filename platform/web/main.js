@@ -1,6 +1,17 @@
 // The page as the program's command line: opening it runs the program without an
 // argument; each choice of files, by the picker or a drop, runs it once with them as its
 // arguments. The state and the last exit code are on <html> for tests and scripts.
+//
+// The program's loop blocks: it waits for the file's next slice and, at the end, for a key.
+// Those imports suspend the module through JavaScript Promise Integration: the browser keeps
+// the module's stack while the page's event loop runs, and resumes it when the promise
+// settles. Binaryen's Asyncify does the same by rewriting the module so that it can unwind
+// and rewind its own stack. Both were tried in Chromium and Firefox: the same page drew a
+// 1 GiB file equally fast with either, and the modules came out about the same size; but
+// Asyncify needs a rewriting step in the build (and binaryen), instruments every function
+// on the way to a blocking import, the drawing loop included, and a hand-written unwind and
+// rewind protocol in the page. With JSPI the module stays as clang made it and the page
+// only wraps three imports and one export. Browsers without JSPI cannot run the page.
 const page = {
   root: document.documentElement,
   input: document.getElementById('files'),
@@ -23,7 +34,7 @@ const page = {
     const memory = () => this.memory;
     return {
       env: {
-        text_changed: () => textScreen.render(),
+        text_changed: () => textScreen.changed(),
         picture_shown: (address) => {
           picture.attach(this.memory, address);
           textScreen.show(false);
@@ -89,12 +100,20 @@ const page = {
   },
 
   async load() {
+    if (typeof WebAssembly.Suspending !== 'function' || typeof WebAssembly.promising !== 'function') {
+      textScreen.element.textContent =
+        'QUARVEL needs WebAssembly JavaScript Promise Integration, which this browser lacks.';
+      this.controls.hidden = true;
+      return;
+    }
     const bytes = Uint8Array.from(atob(moduleBase64), (c) => c.charCodeAt(0));
-    const {instance} = await WebAssembly.instantiate(bytes, this.imports());
+    // The module is a few KiB: compiled at once, the usage screen comes a task sooner.
+    const instance = new WebAssembly.Instance(new WebAssembly.Module(bytes), this.imports());
     this.exports = instance.exports;
     this.memory = instance.exports.memory;
     this.run = WebAssembly.promising(instance.exports.run);
     keys.exports = this.exports;
+    keys.onEscape = () => fileReader.stop();
     textScreen.attach(this.exports, this.memory);
     this.input.addEventListener('change', () => this.start(Array.from(this.input.files), false));
     window.addEventListener('dragover', (event) => event.preventDefault());

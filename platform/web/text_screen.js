@@ -6,6 +6,17 @@ const textScreen = {
   element: document.getElementById('screen'),
   codePoints: null,
   attributes: null,
+  renderPending: false,
+
+  // Renders once for all the changes a run makes before it next waits.
+  changed() {
+    if (this.renderPending) return;
+    this.renderPending = true;
+    queueMicrotask(() => {
+      this.renderPending = false;
+      this.render();
+    });
+  },
 
   attach(exports, memory) {
     const cells = this.columns * this.rows;
