@@ -420,13 +420,16 @@ describe(`${browserName}: several files and drops`, () => {
 describe(`${browserName}: files that cannot be read`, () => {
   test('a file removed before it is read: the one-line message and exit code 1', async () => {
     const {page} = await openPage();
-    const file = fixture('gone.raw', Buffer.alloc(1000, 7));
+    // A name in Unicode, long enough that the line goes on in the next row.
+    const name = `gône-ß-${'x'.repeat(80)}.raw`;
+    const file = fixture(name, Buffer.alloc(1000, 7));
     await drop(page, [file], async () => fs.unlinkSync(file));
     await waitForState(page, 'text');
     await page.waitForFunction(() => document.documentElement.dataset.exitCode === '1', {timeout: 10000});
     const shown = await status(page);
-    assert.match(shown.lines[0], /^QUARVEL: cannot open gone\.raw: /);
-    assert.deepEqual(new Set(shown.lines.slice(1)), new Set([blankLine]));
+    assert.ok((shown.lines[0] + shown.lines[1]).startsWith(`QUARVEL: cannot open ${name}: `),
+      shown.lines.slice(0, 2).join('|'));
+    assert.deepEqual(new Set(shown.lines.slice(2)), new Set([blankLine]));
     await page.close();
   });
 
