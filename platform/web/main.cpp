@@ -14,8 +14,17 @@ namespace {
 // Names longer than this are cut by the page at a character's boundary.
 const unsigned name_capacity = 1024;
 
+// Where the page saves the module's call stack while a blocking call waits: a start and an
+// end pointer, then the room. The waiting calls are a few frames deep.
+struct SuspendBuffer {
+  unsigned char* position;
+  unsigned char* end;
+  unsigned char stack[16384];
+};
+
 struct Run {
   char name[name_capacity];
+  SuspendBuffer suspended;
 };
 
 Run run;
@@ -24,6 +33,13 @@ Run run;
 
 WEB_EXPORT(name_buffer) char* web_name_buffer() { return run.name; }
 WEB_EXPORT(name_capacity) unsigned web_name_capacity() { return name_capacity; }
+
+// The buffer, emptied, for the next wait.
+WEB_EXPORT(suspend_buffer) SuspendBuffer* web_suspend_buffer() {
+  run.suspended.position = run.suspended.stack;
+  run.suspended.end = run.suspended.stack + sizeof run.suspended.stack;
+  return &run.suspended;
+}
 
 WEB_EXPORT(run) int web_run(unsigned argument_count) {
   web_keyboard_reset();

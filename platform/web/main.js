@@ -1,17 +1,7 @@
 // The page as the program's command line: opening it runs the program without an
 // argument; each choice of files, by the picker or a drop, runs it once with them as its
 // arguments. The state and the last exit code are on <html> for tests and scripts.
-//
-// The program's loop blocks: it waits for the file's next slice and, at the end, for a key.
-// Those imports suspend the module through JavaScript Promise Integration: the browser keeps
-// the module's stack while the page's event loop runs, and resumes it when the promise
-// settles. Binaryen's Asyncify does the same by rewriting the module so that it can unwind
-// and rewind its own stack. Both were tried in Chromium and Firefox: the same page drew a
-// 1 GiB file equally fast with either, and the modules came out about the same size; but
-// Asyncify needs a rewriting step in the build (and binaryen), instruments every function
-// on the way to a blocking import, the drawing loop included, and a hand-written unwind and
-// rewind protocol in the page. With JSPI the module stays as clang made it and the page
-// only wraps three imports and one export. Browsers without JSPI cannot run the page.
+
 const page = {
   root: document.documentElement,
   input: document.getElementById('files'),
@@ -51,11 +41,11 @@ const page = {
           textScreen.show(true);
           this.controls.hidden = false;
         },
-        file_open: new WebAssembly.Suspending((sliceSize) => fileReader.open(sliceSize)),
+        file_open: suspender.suspending((sliceSize) => fileReader.open(sliceSize)),
         file_size: () => fileReader.size(),
-        file_read: new WebAssembly.Suspending(
+        file_read: suspender.suspending(
           (address, capacity) => fileReader.readInto(memory(), address, capacity)),
-        key_wait: new WebAssembly.Suspending(() => keys.wait()),
+        key_wait: suspender.suspending(() => keys.wait()),
       },
     };
   },
@@ -100,18 +90,13 @@ const page = {
   },
 
   async load() {
-    if (typeof WebAssembly.Suspending !== 'function' || typeof WebAssembly.promising !== 'function') {
-      textScreen.element.textContent =
-        'QUARVEL needs WebAssembly JavaScript Promise Integration, which this browser lacks.';
-      this.controls.hidden = true;
-      return;
-    }
     const bytes = Uint8Array.from(atob(moduleBase64), (c) => c.charCodeAt(0));
     // The module is a few KiB: compiled at once, the usage screen comes a task sooner.
     const instance = new WebAssembly.Instance(new WebAssembly.Module(bytes), this.imports());
     this.exports = instance.exports;
     this.memory = instance.exports.memory;
-    this.run = WebAssembly.promising(instance.exports.run);
+    suspender.exports = this.exports;
+    this.run = suspender.promising('run');
     keys.exports = this.exports;
     keys.onEscape = () => fileReader.stop();
     textScreen.attach(this.exports, this.memory);

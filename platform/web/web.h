@@ -22,8 +22,8 @@ bool web_keyboard_take_break();
 // Each run starts with no keys waiting and no file.
 void web_keyboard_reset();
 
-// The page's side. Those marked "suspends" wait for the browser: the program's stack is
-// kept while the page's event loop goes on.
+// The page's side. Those marked "suspends" wait for the browser: the module's call stack
+// is saved while the page's event loop goes on, and put back when the wait is over.
 extern "C" {
 // The text screen's cells changed.
 WEB_IMPORT(text_changed) void web_text_changed();
