@@ -1,5 +1,6 @@
-// The picture: RGBA pixels in the module's memory, which the page puts on its canvas once
-// per frame while the drawing goes on.
+// The picture: colour indices in the module's memory, as in the VGA's; the page asks for
+// them as RGBA pixels once per animation frame while the drawing goes on, so the drawing
+// itself stores one byte a pixel.
 
 #include "../display.h"
 
@@ -8,6 +9,7 @@
 namespace {
 
 struct Display {
+  unsigned char indices[display_pixel_count];
   unsigned pixels[display_pixel_count];
 };
 
@@ -16,18 +18,23 @@ Display display;
 }  // namespace
 
 bool display_graphics_mode() {
-  for (unsigned& pixel : display.pixels) pixel = web_palette_rgba[0];
+  for (unsigned char& index : display.indices) index = 0;
   web_picture_shown(display.pixels);
   return true;
 }
 
-void display_store(unsigned offset, unsigned char colour) {
-  display.pixels[offset] = web_palette_rgba[colour];
-}
+void display_store(unsigned offset, unsigned char colour) { display.indices[offset] = colour; }
 
 void display_flush() { web_picture_done(); }
 
 void display_text_mode() {
   web_text_shown();
   web_console_reset();
+}
+
+// Brings the RGBA pixels up to date with the indices stored so far.
+WEB_EXPORT(picture_pixels) void web_picture_pixels() {
+  for (unsigned i = 0; i < display_pixel_count; ++i) {
+    display.pixels[i] = web_palette_rgba[display.indices[i]];
+  }
 }

@@ -17,9 +17,9 @@ const fileReader = {
   delivered: 0,
   requested: 0,
   pending: [],
-  // Settles when the run stops reading (Esc): the read it waits for then ends at once.
-  stopped: null,
-  stop: () => {},
+  // Set when the run stops reading (Esc): the read it waits for then ends at once.
+  stopped: false,
+  wakeReader: null,
 
   choose(file, isDirectory) {
     this.file = file;
@@ -27,9 +27,13 @@ const fileReader = {
     this.delivered = 0;
     this.requested = 0;
     this.pending = [];
-    this.stopped = new Promise((resolve) => {
-      this.stop = () => resolve({bytes: new Uint8Array(0)});
-    });
+    this.stopped = false;
+    this.wakeReader = null;
+  },
+
+  stop() {
+    this.stopped = true;
+    if (this.wakeReader) this.wakeReader();
   },
 
   // Keeps the next few slices on their way, up to the empty one past the file's end.
@@ -65,7 +69,13 @@ const fileReader = {
   // Copies the next slice into the program's memory; the count, 0 at the end or once the
   // run stopped reading, -1 on failure.
   async readInto(memory, address, capacity) {
-    const slice = await Promise.race([this.stopped, this.next()]);
+    if (this.stopped) return 0;
+    // Each wait has a promise of its own that nothing keeps once it has settled.
+    const slice = await new Promise((resolve) => {
+      this.wakeReader = () => resolve({bytes: new Uint8Array(0)});
+      Promise.resolve(this.next()).then(resolve);
+    });
+    this.wakeReader = null;
     if (slice.error) return -1;
     const count = Math.min(slice.bytes.length, capacity);
     this.delivered += count;

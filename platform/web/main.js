@@ -26,7 +26,7 @@ const page = {
       env: {
         text_changed: () => textScreen.changed(),
         picture_shown: (address) => {
-          picture.attach(this.memory, address);
+          picture.attach(this.memory, address, () => this.exports.picture_pixels());
           textScreen.show(false);
           this.controls.hidden = true;
           this.setState('drawing');

@@ -7,11 +7,14 @@ const picture = {
   canvas: document.getElementById('picture'),
   context: null,
   pixels: null,
+  update: () => {},
   frame: 0,
   drawing: false,
   describe: () => '',
 
-  attach(memory, pixelsAddress) {
+  // update() brings the pixels at the address up to date with the program's picture.
+  attach(memory, pixelsAddress, update) {
+    this.update = update;
     this.context = this.context || this.canvas.getContext('2d', {alpha: false});
     const bytes = new Uint8ClampedArray(memory.buffer, pixelsAddress, this.width * this.height * 4);
     this.pixels = new ImageData(bytes, this.width, this.height);
@@ -27,6 +30,7 @@ const picture = {
   },
 
   present() {
+    this.update();
     this.context.putImageData(this.pixels, 0, 0);
     document.title = this.describe();
   },

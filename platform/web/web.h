@@ -27,7 +27,8 @@ void web_keyboard_reset();
 extern "C" {
 // The text screen's cells changed.
 WEB_IMPORT(text_changed) void web_text_changed();
-// The picture replaces the text screen, all black; its pixels are RGBA at the address.
+// The picture replaces the text screen, all black; its RGBA pixels are at the address,
+// brought up to date by the export picture_pixels.
 WEB_IMPORT(picture_shown) void web_picture_shown(const unsigned* pixels);
 // Every pixel stored so far is to be seen now; no more come.
 WEB_IMPORT(picture_done) void web_picture_done();
