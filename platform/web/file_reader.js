@@ -1,11 +1,10 @@
 // The run's file, read in slices with File.slice, the next few slices already on their way
 // while the program draws the last one; never read whole.
 const fileReader = {
-  // The answers the program's file_open expects.
+  // The answers the program's file_open expects (3, access denied, is never given).
   opened: 0,
   notFound: 1,
   isDirectory: 2,
-  accessDenied: 3,
   openFailed: 4,
 
   // Slices on their way at once: the browser reads them side by side.

@@ -10,7 +10,6 @@ const page = {
   exports: null,
   run: null,
   running: false,
-  queued: null,
 
   setState(state) {
     this.root.dataset.state = state;
@@ -69,7 +68,12 @@ const page = {
     try {
       exitCode = await this.run(files.length);
     } catch (error) {
+      // A fault of the program's: the page goes back to its text screen and takes files.
       console.error(error);
+      suspender.state = 'normal';
+      picture.hide();
+      textScreen.show(true);
+      this.controls.hidden = false;
     }
     keys.active = false;
     fileReader.choose(null, false);
