@@ -433,6 +433,24 @@ describe(`${browserName}: files that cannot be read`, () => {
     await page.close();
   });
 
+  // Only Chromium's DevTools protocol can drop real files and folders, as a desktop does.
+  test('a folder dropped: the one-line message and exit code 1',
+    {skip: browserName !== 'chromium' && 'the browser cannot be handed a dropped folder'}, async () => {
+      const {page} = await openPage();
+      const folder = path.join(fixtures, 'folder');
+      fs.mkdirSync(folder, {recursive: true});
+      const client = await page.createCDPSession();
+      const data = {items: [], files: [folder], dragOperationsMask: 1};
+      for (const type of ['dragEnter', 'dragOver', 'drop']) {
+        await client.send('Input.dispatchDragEvent', {type, x: 100, y: 100, data});
+      }
+      await page.waitForFunction(() => document.documentElement.dataset.exitCode === '1', {timeout: 10000});
+      const shown = await status(page);
+      assert.equal(shown.state, 'text');
+      assert.equal(shown.lines[0], 'QUARVEL: cannot open folder: it is a directory'.padEnd(80));
+      await page.close();
+    });
+
   test('a file cut short while it is drawn ends the drawing', async () => {
     const {page} = await openPage();
     const file = sparseFixture('shrinking.raw', 1 << 30);
