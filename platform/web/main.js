@@ -4,7 +4,10 @@
 
 const page = {
   root: document.documentElement,
+  // The picker's own input stays hidden: drawn, it would cost the page's first frame
+  // more than the rest of the page together.
   input: document.getElementById('files'),
+  chooser: document.getElementById('choose'),
   controls: document.getElementById('controls'),
   memory: null,
   exports: null,
@@ -61,6 +64,7 @@ const page = {
     if (this.running) return;
     this.running = true;
     this.input.disabled = true;
+    this.chooser.disabled = true;
     fileReader.choose(files.length === 1 ? files[0] : null, firstIsDirectory);
     this.writeName(files.length === 1 ? files[0].name : '');
     keys.active = true;
@@ -82,6 +86,7 @@ const page = {
     this.setState('text');
     this.input.value = '';
     this.input.disabled = false;
+    this.chooser.disabled = false;
     this.running = false;
   },
 
@@ -104,6 +109,7 @@ const page = {
     keys.exports = this.exports;
     keys.onEscape = () => fileReader.stop();
     textScreen.attach(this.exports, this.memory);
+    this.chooser.addEventListener('click', () => this.input.click());
     this.input.addEventListener('change', () => this.start(Array.from(this.input.files), false));
     window.addEventListener('dragover', (event) => event.preventDefault());
     window.addEventListener('drop', (event) => this.onDrop(event));

@@ -265,6 +265,19 @@ describe(`${browserName}: pictures`, () => {
     });
   }
 
+  // Puppeteer catches the picker only in Chromium.
+  test('the button opens the picker, and a file chosen there is drawn',
+    {skip: browserName !== 'chromium' && 'the picker cannot be caught in this browser'}, async () => {
+      const {page} = await openPage();
+      const bytes = Buffer.from([0, 77, 0, 78]);
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#choose')]);
+      assert.ok(chooser.isMultiple());
+      await chooser.accept([fixture('chosen.raw', bytes)]);
+      await waitForState(page, 'holding');
+      assertSamePixels(await canvasPixels(page), expectedPixels(bytes));
+      await page.close();
+    });
+
   test('is scaled by the largest whole factor that fits, with sharp pixels', async () => {
     const {page} = await openPage();
     await choose(page, fixture('small.raw', Buffer.from([0, 1])));
