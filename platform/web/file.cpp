@@ -1,0 +1,45 @@
+// The file: the page reads it in slices into a buffer here as the drawing asks, so that it
+// is never held whole.
+
+#include "../file.h"
+
+#include "web.h"
+
+namespace {
+
+// What the page's file_open answers.
+const FileOpenResult open_results[] = {
+    file_opened, file_not_found, file_is_directory, file_access_denied, file_open_failed,
+};
+const int open_result_count = sizeof open_results / sizeof open_results[0];
+
+// One slice: large enough that the page's per-read cost disappears, small next to memory.
+const unsigned slice_size = 1 << 20;
+
+struct File {
+  unsigned char slice[slice_size];
+  bool read_failed;
+};
+
+File file;
+
+}  // namespace
+
+FileOpenResult file_open(const char*) {
+  file.read_failed = false;
+  const int result = web_file_open(slice_size);
+  return result >= 0 && result < open_result_count ? open_results[result] : file_open_failed;
+}
+
+unsigned file_next_bytes(const unsigned char** bytes) {
+  *bytes = file.slice;
+  if (file.read_failed) return 0;
+  const int count = web_file_read(file.slice, slice_size);
+  if (count < 0) {
+    file.read_failed = true;
+    return 0;
+  }
+  return static_cast<unsigned>(count);
+}
+
+bool file_read_failed() { return file.read_failed; }

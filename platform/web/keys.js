@@ -1,0 +1,52 @@
+// The keys during a run, as on the desktop: Esc stops the drawing and is a keystroke; any
+// other key is a keystroke that ends the hold; Ctrl+Break (Ctrl+Pause) or Ctrl+C is the
+// break. Modifier keys alone are no keystrokes. Outside a run the page keeps its keys.
+const keys = {
+  exports: null,
+  active: false,
+  waiter: null,
+  // Called when Esc goes down during a run, so that nothing waits for the file any more.
+  onEscape: () => {},
+  modifiers: new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
+    'ScrollLock', 'OS', 'Hyper', 'Super', 'Fn']),
+
+  isBreak(event) {
+    if (!event.ctrlKey) return false;
+    return event.code === 'Pause' || event.key === 'Cancel' || event.key === 'Pause' ||
+      event.code === 'KeyC' || event.key === 'c' || event.key === 'C';
+  },
+
+  wake() {
+    const waiter = this.waiter;
+    this.waiter = null;
+    if (waiter) waiter();
+  },
+
+  // Resolves once a key may have been pressed.
+  wait() {
+    return new Promise((resolve) => { this.waiter = resolve; });
+  },
+
+  onKeyDown(event) {
+    if (!this.active) return;
+    if (this.isBreak(event)) {
+      this.exports.key_break();
+    } else if (event.key === 'Escape') {
+      this.exports.key_escape(1);
+      this.exports.key_stroke();
+      this.onEscape();
+    } else if (!this.modifiers.has(event.key)) {
+      this.exports.key_stroke();
+    } else {
+      return;
+    }
+    event.preventDefault();
+    this.wake();
+  },
+
+  onKeyUp(event) {
+    if (this.active && event.key === 'Escape') this.exports.key_escape(0);
+  },
+};
+window.addEventListener('keydown', (event) => keys.onKeyDown(event), true);
+window.addEventListener('keyup', (event) => keys.onKeyUp(event), true);

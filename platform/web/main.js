@@ -1,0 +1,118 @@
+// The page as the program's command line: opening it runs the program without an
+// argument; each choice of files, by the picker or a drop, runs it once with them as its
+// arguments. The state and the last exit code are on <html> for tests and scripts.
+
+const page = {
+  root: document.documentElement,
+  // The picker's own input stays hidden: drawn, it would cost the page's first frame
+  // more than the rest of the page together.
+  input: document.getElementById('files'),
+  chooser: document.getElementById('choose'),
+  controls: document.getElementById('controls'),
+  memory: null,
+  exports: null,
+  run: null,
+  running: false,
+
+  setState(state) {
+    this.root.dataset.state = state;
+  },
+
+  describe() {
+    return `QUARVEL - ${fileReader.file.name} - ${fileReader.progress()}%`;
+  },
+
+  imports() {
+    const memory = () => this.memory;
+    return {
+      env: {
+        text_changed: () => textScreen.changed(),
+        picture_shown: (address) => {
+          picture.attach(this.memory, address, () => this.exports.picture_pixels());
+          textScreen.show(false);
+          this.controls.hidden = true;
+          this.setState('drawing');
+          picture.start(() => this.describe());
+        },
+        picture_done: () => {
+          picture.hold();
+          this.setState('holding');
+        },
+        text_shown: () => {
+          picture.hide();
+          textScreen.show(true);
+          this.controls.hidden = false;
+        },
+        file_open: suspender.suspending((sliceSize) => fileReader.open(sliceSize)),
+        file_read: suspender.suspending(
+          (address, capacity) => fileReader.readInto(memory(), address, capacity)),
+        key_wait: suspender.suspending(() => keys.wait()),
+      },
+    };
+  },
+
+  // The first name goes to the program as its argument, cut at a character's boundary.
+  writeName(name) {
+    const capacity = this.exports.name_capacity();
+    const buffer = new Uint8Array(this.memory.buffer, this.exports.name_buffer(), capacity);
+    const {written} = new TextEncoder().encodeInto(name, buffer.subarray(0, capacity - 1));
+    buffer[written] = 0;
+  },
+
+  async start(files, firstIsDirectory) {
+    if (this.running) return;
+    this.running = true;
+    this.input.disabled = true;
+    this.chooser.disabled = true;
+    fileReader.choose(files.length === 1 ? files[0] : null, firstIsDirectory);
+    this.writeName(files.length === 1 ? files[0].name : '');
+    keys.active = true;
+    let exitCode = 1;
+    try {
+      exitCode = await this.run(files.length);
+    } catch (error) {
+      // A fault of the program's: the page goes back to its text screen and takes files.
+      console.error(error);
+      suspender.state = 'normal';
+      picture.hide();
+      textScreen.show(true);
+      this.controls.hidden = false;
+    }
+    keys.active = false;
+    fileReader.choose(null, false);
+    document.title = 'QUARVEL';
+    this.root.dataset.exitCode = String(exitCode);
+    this.setState('text');
+    this.input.value = '';
+    this.input.disabled = false;
+    this.chooser.disabled = false;
+    this.running = false;
+  },
+
+  onDrop(event) {
+    event.preventDefault();
+    const items = event.dataTransfer.items;
+    const entry = items && items.length > 0 && items[0].webkitGetAsEntry
+      ? items[0].webkitGetAsEntry() : null;
+    this.start(Array.from(event.dataTransfer.files), Boolean(entry && entry.isDirectory));
+  },
+
+  async load() {
+    const bytes = Uint8Array.from(atob(moduleBase64), (c) => c.charCodeAt(0));
+    // The module is a few KiB: compiled at once, the usage screen comes a task sooner.
+    const instance = new WebAssembly.Instance(new WebAssembly.Module(bytes), this.imports());
+    this.exports = instance.exports;
+    this.memory = instance.exports.memory;
+    suspender.exports = this.exports;
+    this.run = suspender.promising('run');
+    keys.exports = this.exports;
+    keys.onEscape = () => fileReader.stop();
+    textScreen.attach(this.exports, this.memory);
+    this.chooser.addEventListener('click', () => this.input.click());
+    this.input.addEventListener('change', () => this.start(Array.from(this.input.files), false));
+    window.addEventListener('dragover', (event) => event.preventDefault());
+    window.addEventListener('drop', (event) => this.onDrop(event));
+    await this.start([], false);
+  },
+};
+page.load();

@@ -1,0 +1,66 @@
+// The picture: a 320x200 canvas scaled by the largest whole factor of device pixels that
+// fits, and put on the canvas once per animation frame while the drawing goes on. While
+// the picture holds, no frame is asked for.
+const picture = {
+  width: 320,
+  height: 200,
+  canvas: document.getElementById('picture'),
+  context: null,
+  pixels: null,
+  update: () => {},
+  frame: 0,
+  drawing: false,
+  describe: () => '',
+
+  // update() brings the pixels at the address up to date with the program's picture.
+  attach(memory, pixelsAddress, update) {
+    this.update = update;
+    this.context = this.context || this.canvas.getContext('2d', {alpha: false});
+    const bytes = new Uint8ClampedArray(memory.buffer, pixelsAddress, this.width * this.height * 4);
+    this.pixels = new ImageData(bytes, this.width, this.height);
+  },
+
+  fit() {
+    const ratio = window.devicePixelRatio || 1;
+    const across = Math.floor((window.innerWidth * ratio) / this.width);
+    const down = Math.floor((window.innerHeight * ratio) / this.height);
+    const factor = Math.max(1, Math.min(across, down));
+    this.canvas.style.width = `${(this.width * factor) / ratio}px`;
+    this.canvas.style.height = `${(this.height * factor) / ratio}px`;
+  },
+
+  present() {
+    this.update();
+    this.context.putImageData(this.pixels, 0, 0);
+    document.title = this.describe();
+  },
+
+  onFrame() {
+    this.frame = 0;
+    if (!this.drawing) return;
+    this.present();
+    this.frame = requestAnimationFrame(() => this.onFrame());
+  },
+
+  start(describe) {
+    this.describe = describe;
+    this.fit();
+    this.canvas.hidden = false;
+    this.drawing = true;
+    this.present();
+    this.frame = requestAnimationFrame(() => this.onFrame());
+  },
+
+  hold() {
+    this.drawing = false;
+    if (this.frame) cancelAnimationFrame(this.frame);
+    this.frame = 0;
+    this.present();
+  },
+
+  hide() {
+    this.hold();
+    this.canvas.hidden = true;
+  },
+};
+window.addEventListener('resize', () => picture.fit());

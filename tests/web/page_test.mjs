@@ -1,0 +1,479 @@
+// The page in a real headless browser (BROWSER=chromium or firefox), opened from file://
+// with every other request refused: pictures compared pixel for pixel through the canvas,
+// keys, drops, files that cannot be read.
+//   QUARVEL_PAGE=build/web/quarvel.html PALETTE=tests/data/vga-default-palette.txt node page_test.mjs
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+import {pathToFileURL} from 'node:url';
+
+import puppeteer from 'puppeteer-core';
+
+const browserName = process.env.BROWSER || 'chromium';
+const pagePath = path.resolve(process.env.QUARVEL_PAGE);
+const pageUrl = pathToFileURL(pagePath).href;
+const banner = 'QUARVEL - raw data viewer for 320x200 VGA in 256 colours - version 0.8\u00DF';
+const usage = 'Usage QUARVEL IMAGE.RAW';
+const width = 320;
+const height = 200;
+const screenPixels = width * height;
+
+// Colour index -> [r, g, b], each 6-bit DAC value widened as the VGA shows it.
+const palette = fs.readFileSync(process.env.PALETTE, 'utf8').split('\n')
+  .filter((line) => line.trim() !== '' && !line.startsWith('#'))
+  .map((line) => line.trim().split(/\s+/).slice(1).map(Number).map((v) => (v << 2) | (v >> 4)));
+
+const fixtures = fs.mkdtempSync(path.join(os.tmpdir(), 'quarvel-web-'));
+let browser;
+
+function fixture(name, bytes) {
+  const file = path.join(fixtures, name);
+  fs.writeFileSync(file, bytes);
+  return file;
+}
+
+// A file of the given size that is all holes: the file system gives zeros without reading.
+function sparseFixture(name, size) {
+  const file = path.join(fixtures, name);
+  fs.closeSync(fs.openSync(file, 'w'));
+  fs.truncateSync(file, size);
+  return file;
+}
+
+// The screen's RGBA pixels after drawing the bytes: the second of each pair is the colour,
+// wrapping after a screen; the rest stays black.
+function expectedPixels(bytes) {
+  const indices = new Uint8Array(screenPixels);
+  for (let pair = 0; 2 * pair + 1 < bytes.length; ++pair) {
+    indices[pair % screenPixels] = bytes[2 * pair + 1];
+  }
+  const rgba = Buffer.alloc(screenPixels * 4);
+  indices.forEach((index, i) => {
+    rgba.set(palette[index], 4 * i);
+    rgba[4 * i + 3] = 255;
+  });
+  return rgba;
+}
+
+function launch() {
+  if (browserName === 'firefox') {
+    return puppeteer.launch({browser: 'firefox', executablePath: '/usr/bin/firefox-esr', headless: true});
+  }
+  return puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox']});
+}
+
+// A fresh tab on the page, its network blocked, counting animation frames it asks for and
+// noting every state it passes through.
+async function openPage(url = pageUrl) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1000, height: 700});
+  const requests = [];
+  await page.setRequestInterception(true);
+  page.on('request', (request) => {
+    // data: URLs are in the page itself, no network.
+    if (request.url().startsWith('data:')) {
+      request.continue();
+      return;
+    }
+    requests.push(request.url());
+    if (request.url() === url) request.continue();
+    else request.abort();
+  });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.evaluateOnNewDocument(() => {
+    window.framesRequested = 0;
+    const request = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) => {
+      ++window.framesRequested;
+      return request(callback);
+    };
+    window.statesSeen = [];
+    window.titlesSeen = [];
+    new MutationObserver(() => {
+      window.statesSeen.push(document.documentElement.dataset.state);
+      window.titlesSeen.push(document.title);
+    }).observe(document, {subtree: true, attributes: true, attributeFilter: ['data-state']});
+  });
+  await page.goto(url);
+  await page.waitForFunction((text) => document.getElementById('screen').textContent.includes(text),
+    {timeout: 10000}, usage);
+  return {page, requests, errors};
+}
+
+function status(page) {
+  return page.evaluate(() => ({
+    state: document.documentElement.dataset.state,
+    exitCode: document.documentElement.dataset.exitCode,
+    title: document.title,
+    lines: Array.from(document.getElementById('screen').children, (line) => line.textContent),
+  }));
+}
+
+function waitForState(page, state, timeout = 20000) {
+  return page.waitForFunction((wanted) => document.documentElement.dataset.state === wanted,
+    {timeout, polling: 10}, state);
+}
+
+async function choose(page, ...files) {
+  const input = await page.$('input[type=file]');
+  await input.uploadFile(...files);
+}
+
+// Holds files in an input of the test's own, so that the page gets them only when they
+// are dropped; between() runs in the meantime.
+async function drop(page, files, between = async () => {}) {
+  const stash = await page.evaluateHandle(() => {
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.multiple = true;
+    return input;
+  });
+  await stash.uploadFile(...files);
+  // A browser may learn a file's size only when asked; ask while the file is still there.
+  await page.evaluate((input) => Array.from(input.files, (file) => file.size), stash);
+  await between();
+  await page.evaluate((input) => {
+    const transfer = new DataTransfer();
+    for (const file of input.files) transfer.items.add(file);
+    document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true,
+      cancelable: true}));
+  }, stash);
+}
+
+async function canvasPixels(page) {
+  const base64 = await page.evaluate(() => {
+    const data = document.getElementById('picture').getContext('2d')
+      .getImageData(0, 0, 320, 200).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 0x8000) {
+      text += String.fromCharCode(...data.subarray(i, i + 0x8000));
+    }
+    return btoa(text);
+  });
+  return Buffer.from(base64, 'base64');
+}
+
+function assertSamePixels(actual, expected) {
+  assert.equal(actual.length, expected.length);
+  const first = actual.findIndex((byte, i) => byte !== expected[i]);
+  assert.equal(first, -1, `first wrong pixel at (${(first >> 2) % width}, ${Math.floor((first >> 2) / width)})`);
+}
+
+function progressOf(title) {
+  const match = / - (\d+)%$/.exec(title);
+  assert.ok(match, `no progress in the title "${title}"`);
+  return Number(match[1]);
+}
+
+async function pressWithControl(page, key) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Control');
+}
+
+const blankLine = ' '.repeat(80);
+
+before(async () => {
+  browser = await launch();
+});
+
+after(async () => {
+  await browser.close();
+  fs.rmSync(fixtures, {recursive: true, force: true});
+});
+
+describe(`${browserName}: opening the page`, () => {
+  test('shows the usage screen as text, offline, in one small file', async () => {
+    const {page, requests, errors} = await openPage();
+    const shown = await status(page);
+    assert.equal(shown.state, 'text');
+    assert.equal(shown.exitCode, '0');
+    assert.equal(shown.lines.length, 25);
+    assert.deepEqual(shown.lines.slice(0, 4), [banner.padEnd(80), blankLine, usage.padEnd(80), blankLine]);
+    const colours = await page.evaluate(() => Array.from(document.getElementById('screen').children,
+      (line) => getComputedStyle(line.firstElementChild).color).slice(0, 3));
+    assert.equal(colours[0], 'rgb(170, 170, 170)');
+    assert.equal(colours[2], 'rgb(255, 255, 255)');
+    const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
+    assert.equal(background, 'rgb(0, 0, 0)');
+    const inputs = await page.evaluate(() => Array.from(document.querySelectorAll('input'),
+      (input) => `${input.type} ${input.multiple}`));
+    assert.deepEqual(inputs, ['file true']);
+    assert.deepEqual(requests.filter((url) => url !== pageUrl), []);
+    assert.deepEqual(errors, []);
+    assert.ok(fs.statSync(pagePath).size <= 64 * 1024);
+    await page.close();
+  });
+
+  test('from a static web server asks for nothing but itself', async () => {
+    const asked = [];
+    const server = http.createServer((request, response) => {
+      asked.push(request.url);
+      if (request.url !== '/quarvel.html') {
+        response.writeHead(404).end();
+        return;
+      }
+      response.writeHead(200, {'Content-Type': 'text/html'}).end(fs.readFileSync(pagePath));
+    });
+    await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+    try {
+      const url = `http://127.0.0.1:${server.address().port}/quarvel.html`;
+      const {page, requests, errors} = await openPage(url);
+      await choose(page, fixture('served.raw', Buffer.from([0, 12])));
+      await waitForState(page, 'holding');
+      assert.deepEqual(asked, ['/quarvel.html']);
+      assert.deepEqual(requests, [url]);
+      assert.deepEqual(errors, []);
+      await page.close();
+    } finally {
+      server.close();
+    }
+  });
+});
+
+describe(`${browserName}: pictures`, () => {
+  const pairs = (count, colourOf) => {
+    const bytes = Buffer.alloc(2 * count);
+    for (let i = 0; i < count; ++i) {
+      bytes[2 * i] = 0xEE;
+      bytes[2 * i + 1] = colourOf(i);
+    }
+    return bytes;
+  };
+  const cases = [
+    ['an empty file is a black screen', Buffer.alloc(0)],
+    ['one pixel and an odd byte', Buffer.from([0x11, 0x28, 0x04])],
+    ['a screen and a half wraps to the top-left',
+      pairs(screenPixels * 1.5, (i) => (i * 7 + (i >> 9)) & 255)],
+    // 1 MiB and 3 bytes: more than one slice, an odd tail, several wraps.
+    ['several slices, wrapping many times',
+      Buffer.concat([pairs(1 << 19, (i) => (i * 13) ^ (i >> 11)), Buffer.from([1, 200, 9])])],
+  ];
+  for (const [name, bytes] of cases) {
+    test(name, async () => {
+      const {page} = await openPage();
+      await choose(page, fixture('picture.raw', bytes));
+      await waitForState(page, 'holding');
+      assertSamePixels(await canvasPixels(page), expectedPixels(bytes));
+      assert.equal((await status(page)).title, 'QUARVEL - picture.raw - 100%');
+      await page.close();
+    });
+  }
+
+  // Puppeteer catches the picker only in Chromium.
+  test('the button opens the picker, and a file chosen there is drawn',
+    {skip: browserName !== 'chromium' && 'the picker cannot be caught in this browser'}, async () => {
+      const {page} = await openPage();
+      const bytes = Buffer.from([0, 77, 0, 78]);
+      const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#choose')]);
+      assert.ok(chooser.isMultiple());
+      await chooser.accept([fixture('chosen.raw', bytes)]);
+      await waitForState(page, 'holding');
+      assertSamePixels(await canvasPixels(page), expectedPixels(bytes));
+      await page.close();
+    });
+
+  test('is scaled by the largest whole factor that fits, with sharp pixels', async () => {
+    const {page} = await openPage();
+    await choose(page, fixture('small.raw', Buffer.from([0, 1])));
+    await waitForState(page, 'holding');
+    const shown = await page.evaluate(() => {
+      const canvas = document.getElementById('picture');
+      const box = canvas.getBoundingClientRect();
+      return {width: box.width, height: box.height, ratio: window.devicePixelRatio,
+        rendering: getComputedStyle(canvas).imageRendering};
+    });
+    // 1000x700 CSS pixels: three times 320x200 fits, four times does not.
+    assert.equal(shown.width * shown.ratio, 960);
+    assert.equal(shown.height * shown.ratio, 600);
+    assert.equal(shown.rendering, 'pixelated');
+    await page.close();
+  });
+});
+
+describe(`${browserName}: keys`, () => {
+  let gigabyte;
+  before(() => {
+    gigabyte = sparseFixture('gigabyte.raw', 1 << 30);
+  });
+
+  test('Esc on a 1 GiB file stops the drawing at once and clears the text screen', async () => {
+    const {page} = await openPage();
+    await choose(page, gigabyte);
+    await waitForState(page, 'drawing');
+    await page.keyboard.press('Escape');
+    await waitForState(page, 'text', 5000);
+    const shown = await status(page);
+    assert.equal(shown.exitCode, '0');
+    assert.deepEqual(new Set(shown.lines), new Set([blankLine]));
+    const seen = await page.evaluate(() => ({states: window.statesSeen, titles: window.titlesSeen}));
+    const holding = seen.states.indexOf('holding');
+    assert.ok(holding > 0, seen.states.join());
+    assert.ok(progressOf(seen.titles[holding]) < 100, seen.titles[holding]);
+    await page.close();
+  });
+
+  test('another key does not stop the drawing but ends the hold', async () => {
+    const {page} = await openPage();
+    await choose(page, gigabyte);
+    await waitForState(page, 'drawing');
+    await page.keyboard.press('a');
+    const before = progressOf((await status(page)).title);
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const later = await status(page);
+    assert.equal(later.state, 'drawing');
+    assert.ok(progressOf(later.title) > before, `${later.title} after ${before}%`);
+    await waitForState(page, 'text', 120000);
+    assert.equal((await status(page)).exitCode, '0');
+    await page.close();
+  });
+
+  test('the hold lasts until a key, asks for no frames, and ignores modifier keys', async () => {
+    const {page} = await openPage();
+    await choose(page, fixture('hold.raw', Buffer.from([0, 4, 0, 4])));
+    await waitForState(page, 'holding');
+    const framesAtHold = await page.evaluate(() => window.framesRequested);
+    await page.keyboard.press('Shift');
+    await page.keyboard.press('Control');
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal((await status(page)).state, 'holding');
+    assert.equal(await page.evaluate(() => window.framesRequested), framesAtHold);
+    await page.keyboard.press(browserName === 'firefox' ? ' ' : 'Space');
+    await waitForState(page, 'text');
+    const shown = await status(page);
+    assert.equal(shown.exitCode, '0');
+    assert.equal(shown.title, 'QUARVEL');
+    assert.deepEqual(new Set(shown.lines), new Set([blankLine]));
+    await page.close();
+  });
+
+  const breaks = [
+    ['Ctrl+C while drawing', 'c', 'drawing'],
+    ['Ctrl+C while holding', 'c', 'holding'],
+    ['Ctrl+Break while holding', 'Pause', 'holding'],
+  ];
+  for (const [name, key, during] of breaks) {
+    test(`${name} is the break: "^C" and exit code 255`, async () => {
+      const {page} = await openPage();
+      await choose(page, during === 'drawing' ? gigabyte : fixture('break.raw', Buffer.from([0, 9])));
+      await waitForState(page, during);
+      await pressWithControl(page, key);
+      if (during === 'drawing') {
+        await new Promise((resolve) => setTimeout(resolve, 200));
+        assert.equal((await status(page)).state, 'drawing');
+        await page.keyboard.press('Escape');
+      }
+      await waitForState(page, 'text');
+      const shown = await status(page);
+      assert.equal(shown.exitCode, '255');
+      assert.equal(shown.lines[0], '^C'.padEnd(80));
+      await page.close();
+    });
+  }
+
+  test('keys between runs belong to the page', async () => {
+    const {page} = await openPage();
+    await pressWithControl(page, 'c');
+    await page.keyboard.press('Escape');
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const shown = await status(page);
+    assert.equal(shown.state, 'text');
+    assert.equal(shown.exitCode, '0');
+    assert.equal(shown.lines[2], usage.padEnd(80));
+    await page.close();
+  });
+});
+
+describe(`${browserName}: several files and drops`, () => {
+  test('several files dropped at once are several arguments: the usage screen', async () => {
+    const {page} = await openPage();
+    const first = fixture('first.raw', Buffer.from([0, 1, 0, 2]));
+    const second = fixture('second.raw', Buffer.from([0, 3]));
+    // A run first, so that the usage screen is seen to come back.
+    await choose(page, first);
+    await waitForState(page, 'holding');
+    await page.keyboard.press('x');
+    await waitForState(page, 'text');
+    await page.evaluate(() => { window.statesSeen = []; });
+    await drop(page, [first, second]);
+    await page.waitForFunction((text) => document.getElementById('screen').textContent.includes(text),
+      {timeout: 10000}, usage);
+    const shown = await status(page);
+    assert.equal(shown.lines[0], banner.padEnd(80));
+    assert.equal(shown.exitCode, '0');
+    assert.ok(!(await page.evaluate(() => window.statesSeen)).includes('drawing'));
+    await page.close();
+  });
+
+  test('several files from the picker: the usage screen', async () => {
+    const {page} = await openPage();
+    await page.evaluate(() => { window.statesSeen = []; });
+    await choose(page, fixture('a.raw', Buffer.from([0, 1])), fixture('b.raw', Buffer.from([0, 2])));
+    await page.waitForFunction(() => window.statesSeen.includes('text'), {timeout: 10000});
+    assert.deepEqual(await page.evaluate(() => window.statesSeen), ['text']);
+    assert.equal((await status(page)).lines[2], usage.padEnd(80));
+    await page.close();
+  });
+
+  test('one file dropped is drawn', async () => {
+    const {page} = await openPage();
+    const bytes = Buffer.from([5, 40, 6, 41, 7, 42]);
+    await drop(page, [fixture('dropped.raw', bytes)]);
+    await waitForState(page, 'holding');
+    assertSamePixels(await canvasPixels(page), expectedPixels(bytes));
+    await page.close();
+  });
+});
+
+describe(`${browserName}: files that cannot be read`, () => {
+  test('a file removed before it is read: the one-line message and exit code 1', async () => {
+    const {page} = await openPage();
+    // A name in Unicode, long enough that the line goes on in the next row.
+    const name = `gône-ß-${'x'.repeat(80)}.raw`;
+    const file = fixture(name, Buffer.alloc(1000, 7));
+    await drop(page, [file], async () => fs.unlinkSync(file));
+    await waitForState(page, 'text');
+    await page.waitForFunction(() => document.documentElement.dataset.exitCode === '1', {timeout: 10000});
+    const shown = await status(page);
+    assert.ok((shown.lines[0] + shown.lines[1]).startsWith(`QUARVEL: cannot open ${name}: `),
+      shown.lines.slice(0, 2).join('|'));
+    assert.deepEqual(new Set(shown.lines.slice(2)), new Set([blankLine]));
+    await page.close();
+  });
+
+  // Only Chromium's DevTools protocol can drop real files and folders, as a desktop does.
+  test('a folder dropped: the one-line message and exit code 1',
+    {skip: browserName !== 'chromium' && 'the browser cannot be handed a dropped folder'}, async () => {
+      const {page} = await openPage();
+      const folder = path.join(fixtures, 'folder');
+      fs.mkdirSync(folder, {recursive: true});
+      const client = await page.createCDPSession();
+      const data = {items: [], files: [folder], dragOperationsMask: 1};
+      for (const type of ['dragEnter', 'dragOver', 'drop']) {
+        await client.send('Input.dispatchDragEvent', {type, x: 100, y: 100, data});
+      }
+      await page.waitForFunction(() => document.documentElement.dataset.exitCode === '1', {timeout: 10000});
+      const shown = await status(page);
+      assert.equal(shown.state, 'text');
+      assert.equal(shown.lines[0], 'QUARVEL: cannot open folder: it is a directory'.padEnd(80));
+      await page.close();
+    });
+
+  test('a file cut short while it is drawn ends the drawing', async () => {
+    const {page} = await openPage();
+    const file = sparseFixture('shrinking.raw', 1 << 30);
+    await choose(page, file);
+    await waitForState(page, 'drawing');
+    fs.truncateSync(file, 1 << 20);
+    await waitForState(page, 'holding', 10000);
+    assert.ok(progressOf((await status(page)).title) < 100);
+    await page.keyboard.press('x');
+    await waitForState(page, 'text');
+    await page.close();
+  });
+});
