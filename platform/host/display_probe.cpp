@@ -9,7 +9,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -17,6 +16,7 @@
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -69,36 +69,36 @@ bool wait_for(int descriptor, short events) {
 }
 
 // ---- X11: the system's own connection, which knows every form of DISPLAY and its
-// authorisation, on a thread that may be left behind stuck.
-
-int x_done_pipe[2] = {-1, -1};
-
-void* open_x_display(void*) {
-  sdl_native_ask_x_server();
-  if (write(x_done_pipe[1], "", 1) < 0) {
-  }
-  return nullptr;
-}
+// authorisation, made in a child process that is killed if the server stays silent. A
+// child rather than a thread: once a second thread has existed, SDL's start-up took 6 ms
+// longer (26 ms instead of 20 to the first picture).
 
 bool x_server_answers() {
-  if (pipe2(x_done_pipe, O_CLOEXEC) != 0) return true;
-  // The thread takes no signals: Ctrl+C must wake this one.
-  sigset_t all, previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  pthread_t thread;
-  const bool started = pthread_create(&thread, nullptr, open_x_display, nullptr) == 0;
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  if (!started) return true;
-  if (wait_for(x_done_pipe[0], POLLIN)) {
-    pthread_join(thread, nullptr);
-    close(x_done_pipe[0]);
-    close(x_done_pipe[1]);
+  int done[2];
+  if (pipe2(done, O_CLOEXEC) != 0) return true;
+  const pid_t child = fork();
+  if (child < 0) {
+    close(done[0]);
+    close(done[1]);
     return true;
   }
-  // Left stuck in the server's silence; it ends with the program.
-  pthread_detach(thread);
-  return false;
+  if (child == 0) {
+    // Ctrl+C is the program's, noted by the parent; the child only waits to be killed.
+    signal(SIGINT, SIG_IGN);
+    close(done[0]);
+    sdl_native_ask_x_server();
+    if (write(done[1], "", 1) < 0) _exit(1);
+    _exit(0);
+  }
+  close(done[1]);
+  // The pipe also becomes readable when the child ends without a word: then SDL may
+  // try for itself.
+  const bool answered = wait_for(done[0], POLLIN);
+  close(done[0]);
+  if (!answered) kill(child, SIGKILL);
+  while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  return answered;
 }
 
 // ---- Wayland: the server speaks only when spoken to, so the probe asks the display
