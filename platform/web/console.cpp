@@ -3,6 +3,7 @@
 
 #include "../console.h"
 
+#include "../common/name_characters.h"
 #include "web.h"
 
 namespace {
@@ -62,11 +63,6 @@ void put_escaped_byte(unsigned char byte) {
   put(static_cast<unsigned char>(hex_digits[byte & 15]));
 }
 
-// C0 and C1 controls and DEL, which have no picture of their own in a name.
-bool is_control(unsigned code_point) {
-  return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
-}
-
 }  // namespace
 
 void console_clear() {
@@ -83,15 +79,15 @@ void console_write(const char* text, unsigned length) {
   web_text_changed();
 }
 
-// The page's names are Unicode; a byte that starts no valid character, or a control, is
-// shown as \xNN.
+// The page's names are Unicode; a byte that starts no valid character, and each byte of a
+// control or an invisible format character, is shown as \xNN.
 void console_write_file_name(const char* name, unsigned length) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(name);
   unsigned i = 0;
   while (i < length) {
     unsigned code_point = 0;
-    const unsigned taken = web_decode_utf8(bytes + i, length - i, &code_point);
-    if (taken == 0 || is_control(code_point)) {
+    const unsigned taken = decode_utf8(bytes + i, length - i, &code_point);
+    if (taken == 0 || is_hidden_character(code_point)) {
       for (unsigned end = i + (taken == 0 ? 1 : taken); i < end; ++i) put_escaped_byte(bytes[i]);
       continue;
     }
@@ -117,6 +113,11 @@ void web_console_start() { console.colour = start_up_colour; }
 void web_console_reset() {
   console.colour = start_up_colour;
   console_clear();
+}
+
+// The page's title shows the name too, escaped as the text screen escapes it.
+WEB_EXPORT(name_character_hidden) bool web_name_character_hidden(unsigned code_point) {
+  return is_hidden_character(code_point);
 }
 
 WEB_EXPORT(text_code_points) const unsigned* web_text_code_points() { return console.code_points; }

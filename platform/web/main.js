@@ -19,7 +19,23 @@ const page = {
   },
 
   describe() {
-    return `QUARVEL - ${fileReader.file.name} - ${fileReader.progress()}%`;
+    return `QUARVEL - ${this.printableName(fileReader.file.name)} - ${fileReader.progress()}%`;
+  },
+
+  // The name as the text screen shows it: each byte of a control or an invisible format
+  // character as \xNN, so that no name can pass for another.
+  printableName(name) {
+    let shown = '';
+    for (const character of name) {
+      if (!this.exports.name_character_hidden(character.codePointAt(0))) {
+        shown += character;
+        continue;
+      }
+      for (const byte of new TextEncoder().encode(character)) {
+        shown += `\\x${byte.toString(16).toUpperCase().padStart(2, '0')}`;
+      }
+    }
+    return shown;
   },
 
   imports() {

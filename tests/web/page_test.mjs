@@ -446,6 +446,25 @@ describe(`${browserName}: files that cannot be read`, () => {
     await page.close();
   });
 
+  test('a name with invisible characters shows them as \\xNN, in the message and the title', async () => {
+    // A right-to-left override turns the rest of a name around as it reads, and a
+    // zero-width space hides where one part ends.
+    const name = 'evil\u202Ewar.\u200Braw';
+    const escaped = 'evil\\xE2\\x80\\xAEwar.\\xE2\\x80\\x8Braw';
+    const {page} = await openPage();
+    await drop(page, [fixture(name, Buffer.from([1, 2, 3, 4]))]);
+    await waitForState(page, 'holding');
+    assert.ok((await page.title()).startsWith(`QUARVEL - ${escaped} - `), await page.title());
+    await page.keyboard.press('a');
+    await waitForState(page, 'text');
+    const removed = fixture(name, Buffer.alloc(1000, 7));
+    await drop(page, [removed], async () => fs.unlinkSync(removed));
+    await page.waitForFunction(() => document.documentElement.dataset.exitCode === '1', {timeout: 10000});
+    const shown = await status(page);
+    assert.ok(shown.lines[0].startsWith(`QUARVEL: cannot open ${escaped}: `), shown.lines[0]);
+    await page.close();
+  });
+
   // Only Chromium's DevTools protocol can drop real files and folders, as a desktop does.
   test('a folder dropped: the one-line message and exit code 1',
     {skip: browserName !== 'chromium' && 'the browser cannot be handed a dropped folder'}, async () => {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "../../platform/common/name_characters.h"
 #include "../../platform/web/base64.h"
 #include "../../platform/web/tables.h"
 
@@ -66,8 +67,8 @@ TEST(WebTables, Utf8NamesDecodeOrAreRefused) {
   for (const auto& c : cases) {
     const std::string bytes = c.bytes;
     unsigned code_point = 0;
-    const unsigned taken = web_decode_utf8(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                           static_cast<unsigned>(bytes.size()), &code_point);
+    const unsigned taken = decode_utf8(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                       static_cast<unsigned>(bytes.size()), &code_point);
     EXPECT_EQ(taken, c.taken) << bytes;
     if (taken != 0) {
       EXPECT_EQ(code_point, c.code_point) << bytes;
