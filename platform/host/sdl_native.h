@@ -12,8 +12,8 @@
 bool sdl_native_black_window(SDL_Window* window, int* descriptor);
 
 // Opens and closes a connection to the X server that DISPLAY names, blocking for as long
-// as the server takes to answer. Without X11 in the build it returns at once: SDL then
-// asks no X server either.
+// as the server takes to answer. Without X11 in the build SDL may still speak X, so a
+// local server is asked by hand.
 void sdl_native_ask_x_server();
 
 #endif

@@ -152,19 +152,23 @@ class SilentDisplays(unittest.TestCase):
 
     def test_ctrl_c_while_the_display_is_asked_ends_the_program_with_255(self):
         path = Files(self).write("picture.raw", random_screen(13))
-        server = SilentListener()
-        self.addCleanup(server.close)
-        # Under job control, so that the Ctrl+C reaches the program alone, not the shell.
-        pane = ShellPane(self, path, job_control=True, **server.env)
-        self.assertTrue(server.connected.wait(TIMEOUT), "the program never asked the display")
-        pane.send("C-c")
-        self.assertEqual(pane.wait_for_exit(), 255)
-        pane.assert_terminal_given_back(self)
-        shown = pane.screen_text()
-        self.assertIn("^C", shown)
-        self.assertNotIn("QUARVEL:", shown)
-        self.assertEqual(pane.show("alternate_on"), "0")
-        self.assertNotIn(UPPER_HALF_BLOCK, shown)
+        servers = [("silent X listener", SilentListener),
+                   ("silent Wayland socket", lambda: SilentListener(wayland=True))]
+        for name, server_type in servers:
+            with self.subTest(server=name):
+                server = server_type()
+                self.addCleanup(server.close)
+                # Under job control, so that the Ctrl+C reaches the program alone, not the shell.
+                pane = ShellPane(self, path, job_control=True, **server.env)
+                self.assertTrue(server.connected.wait(TIMEOUT), "the program never asked the display")
+                pane.send("C-c")
+                self.assertEqual(pane.wait_for_exit(), 255)
+                pane.assert_terminal_given_back(self)
+                shown = pane.screen_text()
+                self.assertIn("^C", shown)
+                self.assertNotIn("QUARVEL:", shown)
+                self.assertEqual(pane.show("alternate_on"), "0")
+                self.assertNotIn(UPPER_HALF_BLOCK, shown)
 
 
 if __name__ == "__main__":
