@@ -82,7 +82,16 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
-// A signal that was ignored when the program started stays ignored.
+// Reads and writes go on across these signals; the wait for events still wakes.
+void install(int number, void (*handler)(int)) {
+  struct sigaction action;
+  memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaction(number, &action, nullptr);
+}
+
 // A stop gives the shell its terminal back first, as it was.
 void on_stop(int) {
   const int saved_errno = errno;
@@ -100,25 +109,15 @@ void on_stop(int) {
   // Continued, or never stopped: an orphaned process group ignores the stop. Either way the
   // terminal is taken again; SIGCONT does the same, which is harmless twice.
   on_continue(SIGCONT);
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
-  action.sa_handler = on_stop;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTSTP, &action, nullptr);
+  install(SIGTSTP, on_stop);
   errno = saved_errno;
 }
 
+// A signal that was ignored when the program started stays ignored.
 void watch(int number, void (*handler)(int), struct sigaction* previous) {
   sigaction(number, nullptr, previous);
   if (previous->sa_handler == SIG_IGN) return;
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  // Reads and writes go on across these; the wait for events still wakes.
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(number, &action, previous);
+  install(number, handler);
 }
 
 void watch_signals() {

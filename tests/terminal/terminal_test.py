@@ -344,9 +344,9 @@ class KeysInTmux(unittest.TestCase):
                 self.assertEqual("^C" in pane.screen_text(), writes_break)
 
 
-def run_in_own_terminal(test, arguments, env, until_drawn, then_keys, columns=80, rows=25):
-    """Runs quarvel on a pseudo-terminal of the test's own: until_drawn(output) says when
-    to type then_keys. Returns every byte the program wrote and its exit status."""
+def start_on_own_pty(test, arguments, env, columns, rows):
+    """Starts quarvel on a pseudo-terminal of the test's own, of the given size; returns its
+    pid and the terminal's master side."""
     pid, master = pty.fork()
     if pid == 0:
         try:
@@ -355,6 +355,13 @@ def run_in_own_terminal(test, arguments, env, until_drawn, then_keys, columns=80
         finally:
             os._exit(127)
     test.addCleanup(os.close, master)
+    return pid, master
+
+
+def run_in_own_terminal(test, arguments, env, until_drawn, then_keys, columns=80, rows=25):
+    """Runs quarvel on a pseudo-terminal of the test's own: until_drawn(output) says when
+    to type then_keys. Returns every byte the program wrote and its exit status."""
+    pid, master = start_on_own_pty(test, arguments, env, columns, rows)
     written = bytearray()
     typed = False
     deadline = time.monotonic() + TIMEOUT
@@ -417,14 +424,7 @@ def run_on_slow_terminal(test, arguments, env, bytes_per_second, columns, rows):
     """Runs quarvel on a pseudo-terminal that takes its output at a slow link's rate, and
     types Esc once the first frame is part way out. Returns the bytes it wrote after the
     Esc, the seconds it took to end, and its exit status."""
-    pid, master = pty.fork()
-    if pid == 0:
-        try:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-            os.execve(QUARVEL, [QUARVEL, *arguments], env)
-        finally:
-            os._exit(127)
-    test.addCleanup(os.close, master)
+    pid, master = start_on_own_pty(test, arguments, env, columns, rows)
     written = 0
     after_escape = 0
     escape_at = None
