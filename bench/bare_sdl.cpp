@@ -6,7 +6,7 @@
 #include <poll.h>
 #include <stdio.h>
 
-extern const unsigned char host_palette[256][3];
+#include "../platform/common/palette.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   const size_t got = fread(file_bytes, 1, sizeof file_bytes, file);
   fclose(file);
   for (size_t i = 0; i < got / 2; ++i) {
-    const unsigned char* rgb = host_palette[file_bytes[2 * i + 1]];
+    const unsigned char* rgb = vga_palette[file_bytes[2 * i + 1]];
     pixels[i] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
   }
   // Without this SDL backs the software renderer's window with an OpenGL texture.

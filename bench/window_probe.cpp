@@ -22,7 +22,7 @@
 #include <time.h>
 #include <unistd.h>
 
-extern const unsigned char host_palette[256][3];
+#include "../platform/common/palette.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ void load_picture(const char* name) {
   }
   fclose(file);
   for (int i = 0; i < picture_pixels; ++i) {
-    const unsigned char* rgb = host_palette[colours[i]];
+    const unsigned char* rgb = vga_palette[colours[i]];
     picture_rgb[i] = static_cast<unsigned>(rgb[0] << 16 | rgb[1] << 8 | rgb[2]);
   }
   want_picture = true;

@@ -10,8 +10,9 @@ void console_clear();
 // window's edge.
 void console_write(const char* text, unsigned length);
 
-// Writes part of a file name as the system spells names; bytes that are no text there are shown as
-// \xNN.
+// Writes a file name as the system spells names. Bytes that are no text there, and characters that
+// would not be seen as themselves (controls, invisible format characters), are shown as \xNN, so
+// that no name can pass for another or send a terminal a command.
 void console_write_file_name(const char* name, unsigned length);
 
 // Moves the cursor to the start of the next row, scrolling the window up by one row at the bottom.

@@ -239,11 +239,14 @@ TEST(RawDisplay, AFileThatCannotBeOpenedIsReportedWithoutGraphics) {
   }
 }
 
-TEST(RawDisplay, AMissingFileNamesItWithControlCharactersEscaped) {
+TEST(RawDisplay, AMissingFileIsNamedWholeThroughTheConsolesNameWriter) {
+  // The console shows a name as its system spells names, controls as \xNN; so no byte of a
+  // name may reach it as the program's own text.
   doubles::reset();
-  EXPECT_EQ(show("a\tb\x1b[2Jc\x7f.raw"), exit_failure);
-  EXPECT_EQ(doubles::row_text(0),
-            "QUARVEL: cannot open a\\x09b\\x1B[2Jc\\x7F.raw: no such file or directory");
+  const std::string name = "a\tb\x1b[2Jc\x7f.raw";
+  EXPECT_EQ(show(name.c_str()), exit_failure);
+  EXPECT_EQ(doubles::names_written(), std::vector<std::string>{name});
+  EXPECT_EQ(doubles::row_text(0), "QUARVEL: cannot open " + name + ": no such file or directory");
 }
 
 TEST(RawDisplay, ABreakThatCutsTheWaitForTheFileOrTheScreenShortIsTheOnlyAnswer) {

@@ -51,26 +51,12 @@ int show_usage() {
   return finish(exit_ok);
 }
 
-bool is_control(char c) {
-  const unsigned char byte = static_cast<unsigned char>(c);
-  return byte < 0x20 || byte == 0x7F;
-}
-
-// Writes a name with its control characters as \xNN, so that no name can move the
-// cursor, ring the bell or send the terminal a command.
-void write_escaped_name(const char* name) {
-  static const char hex_digits[] = "0123456789ABCDEF";
-  unsigned start = 0;
-  unsigned i = 0;
-  for (; name[i] != 0; ++i) {
-    if (!is_control(name[i])) continue;
-    console_write_file_name(name + start, i - start);
-    const unsigned char byte = static_cast<unsigned char>(name[i]);
-    const char escape[4] = {'\\', 'x', hex_digits[byte >> 4], hex_digits[byte & 15]};
-    console_write(escape, sizeof escape);
-    start = i + 1;
-  }
-  console_write_file_name(name + start, i - start);
+// The console shows a name as the system spells names, with what is not text there as
+// \xNN, so that no name can move the cursor or send the terminal a command.
+void write_name(const char* name) {
+  unsigned length = 0;
+  while (name[length] != 0) ++length;
+  console_write_file_name(name, length);
 }
 
 const Text& reason_text(FileOpenResult why) {
@@ -91,7 +77,7 @@ const Text& reason_text(FileOpenResult why) {
 // One line: what failed, the name, why; then the exit code says it failed.
 int report_failure(const Text& what, const char* name, const Text& why) {
   write(what);
-  write_escaped_name(name);
+  write_name(name);
   if (write_line_and_check_break(why)) return acknowledge_break();
   return finish(exit_failure);
 }

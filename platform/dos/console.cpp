@@ -3,6 +3,7 @@
 
 #include "../console.h"
 
+#include "../common/escaped_byte.h"
 #include "dos.h"
 
 extern "C" volatile unsigned char dos_break_noted;
@@ -112,8 +113,19 @@ void console_write(const char* text, unsigned length) {
   place_cursor();
 }
 
-// Every byte is a character of code page 437 on this screen.
-void console_write_file_name(const char* name, unsigned length) { console_write(name, length); }
+// A name's bytes are characters of the code page on this screen, bar the controls.
+void console_write_file_name(const char* name, unsigned length) {
+  for (unsigned i = 0; i < length; ++i) {
+    const unsigned char byte = static_cast<unsigned char>(name[i]);
+    if (!is_control_byte(byte)) {
+      console_write(name + i, 1);
+      continue;
+    }
+    char spelled[escaped_byte_length];
+    spell_escaped_byte(byte, spelled);
+    console_write(spelled, escaped_byte_length);
+  }
+}
 
 void console_end_line() {
   next_row();

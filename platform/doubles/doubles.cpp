@@ -28,6 +28,7 @@ struct State {
   unsigned cursor_column = 0;
   unsigned cursor_row = 0;
   bool break_noted = false;
+  std::vector<std::string> names_written;
 
   Mode mode = Mode::text;
   unsigned graphics_switches = 0;
@@ -163,6 +164,7 @@ void add_unopenable(const std::string& name, FileOpenResult why) {
   state.files[name] = File{{}, 1, false, why};
 }
 
+std::vector<std::string> names_written() { return state.names_written; }
 std::string opened_name() { return state.opened_name; }
 unsigned long long bytes_lent() { return state.bytes_lent; }
 
@@ -176,7 +178,10 @@ void console_write(const char* text, unsigned length) {
   for (unsigned i = 0; i < length; ++i) doubles::put_character(static_cast<unsigned char>(text[i]));
 }
 
-void console_write_file_name(const char* name, unsigned length) { console_write(name, length); }
+void console_write_file_name(const char* name, unsigned length) {
+  state.names_written.emplace_back(name, length);
+  console_write(name, length);
+}
 
 void console_end_line() {
   if (state.mode != doubles::Mode::text) doubles::fail("line ended in graphics mode");

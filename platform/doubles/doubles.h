@@ -30,6 +30,9 @@ const Cell& cell(unsigned column, unsigned row);
 std::string row_text(unsigned row);  // the row's characters, trailing blanks removed
 unsigned cursor_column();
 unsigned cursor_row();
+// The names written through console_write_file_name, each as it was handed over; the
+// screen shows their bytes as they are.
+std::vector<std::string> names_written();
 
 // The display.
 Mode mode();

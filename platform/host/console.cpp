@@ -7,10 +7,11 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "cp437.h"
+#include "../common/cp437.h"
+#include "../common/shown_name.h"
+#include "../common/utf8.h"
 #include "host_console.h"
 #include "locale_text.h"
-#include "names.h"
 #include "output.h"
 #include "run_loop.h"
 
@@ -85,21 +86,23 @@ void console_clear() {
 void console_write(const char* text, unsigned length) {
   put_colour();
   for (unsigned i = 0; i < length; ++i) {
+    char utf8[5];
+    utf8[encode_utf8(cp437_to_unicode[static_cast<unsigned char>(text[i])], utf8)] = 0;
     char spelled[8];
-    put(spelled,
-        host_locale_character(host_cp437_to_utf8[static_cast<unsigned char>(text[i])], spelled));
+    put(spelled, host_locale_character(utf8, spelled));
   }
   flush_output();
 }
 
 void console_write_file_name(const char* name, unsigned length) {
   put_colour();
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(name);
   while (length != 0) {
+    const ShownPiece piece = next_shown_piece(bytes, length);
     char shown[4];
-    unsigned taken = 0;
-    put(shown, host_printable_character(name, length, shown, &taken));
-    name += taken;
-    length -= taken;
+    put(shown, shown_piece_utf8(piece, shown));
+    bytes += piece.taken;
+    length -= piece.taken;
   }
   flush_output();
 }

@@ -7,11 +7,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "../common/palette.h"
+#include "../common/shown_name.h"
 #include "display_probe.h"
 #include "file_progress.h"
 #include "key_events.h"
-#include "names.h"
-#include "palette.h"
 #include "run_loop.h"
 #include "screen.h"
 #include "sdl_native.h"
@@ -54,53 +54,15 @@ void find_refresh_interval() {
   }
 }
 
-// How many bytes the name takes once shown, from its start.
-unsigned shown_length(const char* name, unsigned length) {
-  unsigned total = 0;
-  while (length != 0) {
-    char shown[4];
-    unsigned taken = 0;
-    total += host_printable_character(name, length, shown, &taken);
-    name += taken;
-    length -= taken;
-  }
-  return total;
-}
-
-// Writes the name as shown into out, which holds room bytes; a name too long keeps its
-// end, the file's own name, and marks the cut with an ellipsis. Returns the bytes written.
-unsigned put_name(const char* name, char* out, unsigned room) {
-  static const char ellipsis[] = "\xE2\x80\xA6";
-  unsigned length = static_cast<unsigned>(strlen(name));
-  unsigned written = 0;
-  unsigned left_to_show = shown_length(name, length);
-  if (left_to_show > room) {
-    memcpy(out, ellipsis, sizeof ellipsis - 1);
-    written = sizeof ellipsis - 1;
-    while (left_to_show > room - written) {
-      char shown[4];
-      unsigned taken = 0;
-      left_to_show -= host_printable_character(name, length, shown, &taken);
-      name += taken;
-      length -= taken;
-    }
-  }
-  while (length != 0) {
-    unsigned taken = 0;
-    written += host_printable_character(name, length, out + written, &taken);
-    name += taken;
-    length -= taken;
-  }
-  return written;
-}
-
 void set_title(bool drawing) {
   char title[sizeof shown_title];
   static const char prefix[] = "QUARVEL - ";
   static const unsigned progress_room = 8;  // " - 100%" and the terminating zero
   memcpy(title, prefix, sizeof prefix - 1);
   unsigned length = sizeof prefix - 1;
-  length += put_name(host_file_name(), title + length, sizeof title - length - progress_room);
+  const char* name = host_file_name();
+  length += shown_name_title(name, static_cast<unsigned>(strlen(name)), title + length,
+                             sizeof title - length - progress_room);
   title[length] = 0;
   const double progress = host_file_progress();
   if (drawing && progress >= 0) {
@@ -119,7 +81,7 @@ void draw_picture() {
     Uint32* line = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(pixels) + row * pitch);
     const unsigned char* colours = host_framebuffer + row * display_width;
     for (unsigned column = 0; column < display_width; ++column) {
-      const unsigned char* rgb = host_palette[colours[column]];
+      const unsigned char* rgb = vga_palette[colours[column]];
       line[column] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
     }
   }

@@ -9,10 +9,10 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "../common/palette.h"
 #include "key_events.h"
 #include "locale_text.h"
 #include "output.h"
-#include "palette.h"
 #include "screen.h"
 #include "terminal_colours.h"
 #include "terminal_device.h"
@@ -54,7 +54,7 @@ bool terminal_has_truecolour() {
 void choose_colours() {
   const bool truecolour = terminal_has_truecolour();
   for (unsigned index = 0; index < 256; ++index) {
-    const unsigned char* rgb = host_palette[index];
+    const unsigned char* rgb = vga_palette[index];
     screen.colour_codes[index] = truecolour ? terminal_rgb_code(rgb) : terminal_nearest_of_256(rgb);
   }
 }

@@ -3,7 +3,8 @@
 
 #include "../console.h"
 
-#include "../common/name_characters.h"
+#include "../common/cp437.h"
+#include "../common/shown_name.h"
 #include "web.h"
 
 namespace {
@@ -55,14 +56,6 @@ void put(unsigned code_point) {
   if (++console.column == columns) next_line();
 }
 
-void put_escaped_byte(unsigned char byte) {
-  static const char hex_digits[] = "0123456789ABCDEF";
-  put('\\');
-  put('x');
-  put(static_cast<unsigned char>(hex_digits[byte >> 4]));
-  put(static_cast<unsigned char>(hex_digits[byte & 15]));
-}
-
 }  // namespace
 
 void console_clear() {
@@ -74,25 +67,19 @@ void console_clear() {
 
 void console_write(const char* text, unsigned length) {
   for (unsigned i = 0; i < length; ++i) {
-    put(web_cp437_to_unicode[static_cast<unsigned char>(text[i])]);
+    put(cp437_to_unicode[static_cast<unsigned char>(text[i])]);
   }
   web_text_changed();
 }
 
-// The page's names are Unicode; a byte that starts no valid character, and each byte of a
-// control or an invisible format character, is shown as \xNN.
+// The page's names are UTF-8, shown as every backend shows them.
 void console_write_file_name(const char* name, unsigned length) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(name);
-  unsigned i = 0;
-  while (i < length) {
-    unsigned code_point = 0;
-    const unsigned taken = decode_utf8(bytes + i, length - i, &code_point);
-    if (taken == 0 || is_hidden_character(code_point)) {
-      for (unsigned end = i + (taken == 0 ? 1 : taken); i < end; ++i) put_escaped_byte(bytes[i]);
-      continue;
-    }
-    put(code_point);
-    i += taken;
+  while (length != 0) {
+    const ShownPiece piece = next_shown_piece(bytes, length);
+    for (unsigned i = 0; i < piece.length; ++i) put(piece.text[i]);
+    bytes += piece.taken;
+    length -= piece.taken;
   }
   web_text_changed();
 }
@@ -113,11 +100,6 @@ void web_console_start() { console.colour = start_up_colour; }
 void web_console_reset() {
   console.colour = start_up_colour;
   console_clear();
-}
-
-// The page's title shows the name too, escaped as the text screen escapes it.
-WEB_EXPORT(name_character_hidden) bool web_name_character_hidden(unsigned code_point) {
-  return is_hidden_character(code_point);
 }
 
 WEB_EXPORT(text_code_points) const unsigned* web_text_code_points() { return console.code_points; }

@@ -4,6 +4,7 @@
 
 #include "../display.h"
 
+#include "../common/palette.h"
 #include "web.h"
 
 namespace {
@@ -11,6 +12,9 @@ namespace {
 struct Display {
   unsigned char indices[display_pixel_count];
   unsigned pixels[display_pixel_count];
+  // Each colour as the canvas wants a pixel: red, green, blue and an opaque alpha, one byte
+  // each in memory order.
+  unsigned rgba[256];
 };
 
 Display display;
@@ -18,6 +22,10 @@ Display display;
 }  // namespace
 
 bool display_graphics_mode() {
+  for (unsigned i = 0; i < 256; ++i) {
+    const unsigned char* rgb = vga_palette[i];
+    display.rgba[i] = 0xFF000000u | rgb[2] << 16 | rgb[1] << 8 | rgb[0];
+  }
   for (unsigned char& index : display.indices) index = 0;
   web_picture_shown(display.pixels);
   return true;
@@ -35,6 +43,6 @@ void display_text_mode() {
 // Brings the RGBA pixels up to date with the indices stored so far.
 WEB_EXPORT(picture_pixels) void web_picture_pixels() {
   for (unsigned i = 0; i < display_pixel_count; ++i) {
-    display.pixels[i] = web_palette_rgba[display.indices[i]];
+    display.pixels[i] = display.rgba[display.indices[i]];
   }
 }

@@ -2,6 +2,7 @@
 // and the name it wrote into the name buffer.
 
 #include "../../viewer/viewer.h"
+#include "../common/shown_name.h"
 #include "web.h"
 
 extern "C" {
@@ -24,6 +25,8 @@ struct SuspendBuffer {
 
 struct Run {
   char name[name_capacity];
+  // The name as shown, each byte at most \xNN: never cut.
+  char shown_name[4 * name_capacity];
   SuspendBuffer suspended;
 };
 
@@ -33,6 +36,15 @@ Run run;
 
 WEB_EXPORT(name_buffer) char* web_name_buffer() { return run.name; }
 WEB_EXPORT(name_capacity) unsigned web_name_capacity() { return name_capacity; }
+
+// The name in the buffer as the text screen shows it, for the page's title: its length in
+// UTF-8 bytes at shown_name_buffer.
+WEB_EXPORT(shown_name) unsigned web_shown_name() {
+  unsigned length = 0;
+  while (run.name[length] != 0) ++length;
+  return shown_name_title(run.name, length, run.shown_name, sizeof run.shown_name);
+}
+WEB_EXPORT(shown_name_buffer) const char* web_shown_name_buffer() { return run.shown_name; }
 
 // The buffer, emptied, for the next wait.
 WEB_EXPORT(suspend_buffer) SuspendBuffer* web_suspend_buffer() {

@@ -13,29 +13,23 @@ const page = {
   exports: null,
   run: null,
   running: false,
+  shownName: '',
 
   setState(state) {
     this.root.dataset.state = state;
   },
 
   describe() {
-    return `QUARVEL - ${this.printableName(fileReader.file.name)} - ${fileReader.progress()}%`;
+    return `QUARVEL - ${this.shownName} - ${fileReader.progress()}%`;
   },
 
-  // The name as the text screen shows it: each byte of a control or an invisible format
-  // character as \xNN, so that no name can pass for another.
-  printableName(name) {
-    let shown = '';
-    for (const character of name) {
-      if (!this.exports.name_character_hidden(character.codePointAt(0))) {
-        shown += character;
-        continue;
-      }
-      for (const byte of new TextEncoder().encode(character)) {
-        shown += `\\x${byte.toString(16).toUpperCase().padStart(2, '0')}`;
-      }
-    }
-    return shown;
+  // The name written for the run as the text screen shows it, each byte of a control or an
+  // invisible format character as \xNN: the module's own rule, so that no name can pass for
+  // another.
+  readShownName() {
+    const length = this.exports.shown_name();
+    const bytes = new Uint8Array(this.memory.buffer, this.exports.shown_name_buffer(), length);
+    return new TextDecoder().decode(bytes);
   },
 
   imports() {
@@ -82,6 +76,7 @@ const page = {
     this.chooser.disabled = true;
     fileReader.choose(files.length === 1 ? files[0] : null, firstIsDirectory);
     this.writeName(files.length === 1 ? files[0].name : '');
+    this.shownName = this.readShownName();
     keys.active = true;
     let exitCode = 1;
     try {

@@ -5,8 +5,6 @@
 // viewer never sees it. The page provides the imports; the exports are its handles on the
 // program.
 
-#include "tables.h"
-
 #define WEB_IMPORT(name) __attribute__((import_module("env"), import_name(#name)))
 #define WEB_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 

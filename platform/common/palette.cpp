@@ -1,8 +1,8 @@
 #include "palette.h"
 
-// The VGA BIOS's default 256-colour palette as 8-bit red, green and blue, each 6-bit
-// DAC value v widened as (v << 2) | (v >> 4), as the VGA's own output shows it.
-const unsigned char host_palette[256][3] = {
+// Each 6-bit DAC value v of the VGA BIOS's table widened as (v << 2) | (v >> 4), as the
+// VGA's own output shows it.
+const unsigned char vga_palette[256][3] = {
     {0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},   {170, 0, 0},
     {170, 0, 170},   {170, 85, 0},    {170, 170, 170}, {85, 85, 85},    {85, 85, 255},
     {85, 255, 85},   {85, 255, 255},  {255, 85, 85},   {255, 85, 255},  {255, 255, 85},
