@@ -5,8 +5,9 @@
 // backend that shows names as Unicode.
 
 // True for the characters a name shows as \xNN bytes instead: the C0 and C1 controls, which
-// terminals obey, and the invisible format characters, among them the bidirectional ones,
-// which reorder or hide what follows, so that a name could read as another.
+// terminals obey, and every character that may show as nothing (Unicode's
+// Default_Ignorable_Code_Point: the bidirectional ones, which reorder what follows, the
+// zero-width ones, the variation selectors...), so that no name can read as another.
 bool is_hidden_character(unsigned code_point);
 
 #endif

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../../platform/common/escaped_byte.h"
+#include "../../platform/common/name_characters.h"
 #include "../../platform/common/shown_name.h"
 #include "../../platform/common/utf8.h"
 
@@ -122,7 +123,7 @@ TEST(ShownName, ShowsValidUtf8AndEscapesEverythingElse) {
        "31m",
        "c1\\xC2\\x9B31m"},  // CSI as a C1 control
       {"nbsp\xC2\xA0", "nbsp\xC2\xA0"},
-      {"heart\xE2\x9D\xA4\xEF\xB8\x8F", "heart\xE2\x9D\xA4\xEF\xB8\x8F"},  // with VS16
+
   };
   for (const auto& c : cases) EXPECT_EQ(shown(c.first), c.second) << c.first;
 }
@@ -150,6 +151,51 @@ TEST(ShownName, EscapesInvisibleFormatCharactersSoANameCannotPassForAnother) {
       {"\xE2\x80\x90x", "\xE2\x80\x90x"},                  // U+2010, a visible hyphen, stays
   };
   for (const auto& c : cases) EXPECT_EQ(shown(c.first), c.second) << c.first;
+}
+
+TEST(ShownName, EscapesVariationSelectorsWhichLeaveANameLookingTheSame) {
+  // "scan\uFE0F.raw" shows exactly as "scan.raw".
+  const std::pair<std::string, std::string> cases[] = {
+      {"scan\xEF\xB8\x8F.raw", "scan\\xEF\\xB8\\x8F.raw"},  // U+FE0F, VS16
+      {"heart\xE2\x9D\xA4\xEF\xB8\x8F", "heart\xE2\x9D\xA4\\xEF\\xB8\\x8F"},
+      {"a\xEF\xB8\x80", "a\\xEF\\xB8\\x80"},                           // U+FE00, VS1
+      {"a\xF3\xA0\x84\x80", "a\\xF3\\xA0\\x84\\x80"},                  // U+E0100, VS17
+      {"a\xF3\xA0\x87\xAF", "a\\xF3\\xA0\\x87\\xAF"},                  // U+E01EF, VS256
+      {"\xE1\xA0\x8B\xE1\xA0\x8F", "\\xE1\\xA0\\x8B\\xE1\\xA0\\x8F"},  // U+180B, U+180F
+      {"\xE1\xA0\x8A", "\xE1\xA0\x8A"},  // U+180A, a visible Mongolian mark
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown(c.first), c.second) << c.first;
+}
+
+TEST(NameCharacters, HideDefaultIgnorableCodePointsAndControlsAndNothingElse) {
+  // Default_Ignorable_Code_Point as DerivedCoreProperties.txt publishes it (Unicode 15.1;
+  // checked against Perl's Unicode 14.0 tables, which have the same ranges).
+  const unsigned default_ignorable[][2] = {
+      {0x00AD, 0x00AD},   {0x034F, 0x034F},   {0x061C, 0x061C},   {0x115F, 0x1160},
+      {0x17B4, 0x17B5},   {0x180B, 0x180D},   {0x180E, 0x180E},   {0x180F, 0x180F},
+      {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2065, 0x2065},
+      {0x2066, 0x206F},   {0x3164, 0x3164},   {0xFE00, 0xFE0F},   {0xFEFF, 0xFEFF},
+      {0xFFA0, 0xFFA0},   {0xFFF0, 0xFFF8},   {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+      {0xE0000, 0xE0000}, {0xE0001, 0xE0001}, {0xE0002, 0xE001F}, {0xE0020, 0xE007F},
+      {0xE0080, 0xE00FF}, {0xE0100, 0xE01EF}, {0xE01F0, 0xE0FFF},
+  };
+  // Controls, separators that break a line, and the annotation marks that hide text.
+  const unsigned others[][2] = {
+      {0x0000, 0x001F}, {0x007F, 0x009F}, {0x2028, 0x2029}, {0xFFF9, 0xFFFB}};
+  const auto listed = [](const auto& ranges, unsigned code_point) {
+    for (const auto& range : ranges) {
+      if (code_point >= range[0] && code_point <= range[1]) return true;
+    }
+    return false;
+  };
+  unsigned wrong = 0;
+  for (unsigned code_point = 0; code_point <= 0x10FFFF; ++code_point) {
+    const bool expected = listed(default_ignorable, code_point) || listed(others, code_point);
+    if (is_hidden_character(code_point) != expected && ++wrong <= 10) {
+      ADD_FAILURE() << std::hex << "U+" << code_point << (expected ? " shown" : " hidden");
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST(ShownName, ATitleTooLongKeepsItsEndBehindAnEllipsis) {

@@ -447,10 +447,10 @@ describe(`${browserName}: files that cannot be read`, () => {
   });
 
   test('a name with invisible characters shows them as \\xNN, in the message and the title', async () => {
-    // A right-to-left override turns the rest of a name around as it reads, and a
-    // zero-width space hides where one part ends.
-    const name = 'evil\u202Ewar.\u200Braw';
-    const escaped = 'evil\\xE2\\x80\\xAEwar.\\xE2\\x80\\x8Braw';
+    // A right-to-left override turns the rest of a name around as it reads, a variation
+    // selector leaves it looking the same, and a zero-width space hides where one part ends.
+    const name = 'evil\u202Ewar\uFE0F.\u200Braw';
+    const escaped = 'evil\\xE2\\x80\\xAEwar\\xEF\\xB8\\x8F.\\xE2\\x80\\x8Braw';
     const {page} = await openPage();
     await drop(page, [fixture(name, Buffer.from([1, 2, 3, 4]))]);
     await waitForState(page, 'holding');
