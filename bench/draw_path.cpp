@@ -8,8 +8,6 @@
 
 #include "../platform/console.h"
 #include "../platform/display.h"
-#include "../platform/host/key_events.h"
-#include "../platform/host/run_loop.h"
 #include "../platform/keyboard.h"
 #include "../viewer/viewer.h"
 
@@ -50,11 +48,6 @@ bool keyboard_escape_pressed() {
 bool keyboard_keystroke_waiting() { return true; }
 void keyboard_idle() {}
 void keyboard_discard_keystrokes() {}
-
-// The file backend asks these only for pipes, devices and an interrupted open.
-void run_loop_wait(int) {}
-bool run_loop_break_keystroke_waiting() { return false; }
-bool host_stop_requested() { return false; }
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -14,17 +14,15 @@
 
 namespace {
 
-// The size is only for showing progress: files in /proc and /sys say 0 and have data,
-// and a file may grow or shrink while it is read, so the data's end ends the drawing.
-const unsigned long long size_unknown = ~0ULL;
+struct File {
+  bool opened;
+  int descriptor;
+  bool read_failed;
+  alignas(64) unsigned char buffer[128 * 1024];
+};
 
-int descriptor = -1;
-const char* open_name = "";
-unsigned long long known_size = size_unknown;
-unsigned long long bytes_lent = 0;
-bool read_failed = false;
-
-alignas(64) unsigned char buffer[128 * 1024];
+// All zero, so that the buffer takes no room in the program's file.
+File file;
 
 FileOpenResult open_failure(int error) {
   switch (error) {
@@ -48,13 +46,13 @@ FileOpenResult open_failure(int error) {
 // read ends the data too, and is remembered so that it is not taken for the end.
 ssize_t read_some() {
   for (;;) {
-    const ssize_t got = read(descriptor, buffer, sizeof buffer);
+    const ssize_t got = read(file.descriptor, file.buffer, sizeof file.buffer);
     if (got >= 0) return got;
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      read_failed = true;
+      file.read_failed = true;
       return 0;
     }
-    run_loop_wait(descriptor);
+    run_loop_wait(file.descriptor);
     if (host_stop_requested()) return 0;
   }
 }
@@ -62,41 +60,34 @@ ssize_t read_some() {
 }  // namespace
 
 FileOpenResult file_open(const char* name) {
-  open_name = name;
+  file_progress_open(name);
   // A FIFO opens once a writer comes; Ctrl+C cuts that wait short, other signals do not.
   do {
-    descriptor = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  } while (descriptor < 0 && errno == EINTR && !run_loop_break_keystroke_waiting());
-  if (descriptor < 0 && errno == EINTR) return file_open_interrupted;
-  if (descriptor < 0) return open_failure(errno);
+    file.descriptor = open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  } while (file.descriptor < 0 && errno == EINTR && !host_break_waiting());
+  if (file.descriptor < 0 && errno == EINTR) return file_open_interrupted;
+  if (file.descriptor < 0) return open_failure(errno);
   struct stat status;
-  if (fstat(descriptor, &status) != 0) return file_open_failed;
+  if (fstat(file.descriptor, &status) != 0) return file_open_failed;
   if (S_ISDIR(status.st_mode)) {
-    close(descriptor);
-    descriptor = -1;
+    close(file.descriptor);
     return file_is_directory;
   }
   const bool regular = S_ISREG(status.st_mode);
-  known_size = regular && status.st_size > 0 ? static_cast<unsigned long long>(status.st_size)
-                                             : size_unknown;
-  if (!regular) fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) | O_NONBLOCK);
+  if (regular && status.st_size > 0) {
+    file_progress_size(static_cast<unsigned long long>(status.st_size));
+  }
+  if (!regular) fcntl(file.descriptor, F_SETFL, fcntl(file.descriptor, F_GETFL) | O_NONBLOCK);
+  file.opened = true;
   return file_opened;
 }
 
 unsigned file_next_bytes(const unsigned char** bytes) {
-  *bytes = buffer;
-  if (descriptor < 0) return 0;
+  *bytes = file.buffer;
+  if (!file.opened) return 0;
   const ssize_t got = read_some();
-  bytes_lent += static_cast<unsigned long long>(got);
+  file_progress_read(static_cast<unsigned long long>(got));
   return static_cast<unsigned>(got);
 }
 
-bool file_read_failed() { return read_failed; }
-
-const char* host_file_name() { return open_name; }
-
-double host_file_progress() {
-  if (known_size == size_unknown) return -1;
-  const double done = static_cast<double>(bytes_lent) / static_cast<double>(known_size);
-  return done < 1 ? done : 1;
-}
+bool file_read_failed() { return file.read_failed; }

@@ -5,8 +5,8 @@
 
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 
+#include "clock.h"
 #include "key_events.h"
 #include "screen.h"
 
@@ -17,68 +17,68 @@ namespace {
 const double input_interval = 0.002;
 
 struct RunLoop {
+  // The screen the picture is shown on, or null in text mode.
+  const HostScreen* screen;
   double next_frame;
   double next_input;
   // Pixels may have been stored since the last frame.
   bool unshown;
-  volatile sig_atomic_t break_noted;
-  volatile sig_atomic_t break_keystroke;
 };
 
-RunLoop loop = {0, 0, false, 0, 0};
+RunLoop loop = {nullptr, 0, 0, false};
 
-double seconds_now() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-void schedule_frame(double now) { loop.next_frame = now + host_screen->frame_interval(); }
+void schedule_frame(double now) { loop.next_frame = now + loop.screen->frame_interval(); }
 
 void present_frame() {
-  host_screen->pump_events();
-  host_screen->present(true);
+  loop.screen->pump_events();
+  loop.screen->present(true);
   loop.unshown = false;
-  schedule_frame(seconds_now());
+  schedule_frame(host_seconds_now());
 }
 
 // How long a wait for the file may sleep: what was stored must be shown within a frame
 // even when no more data comes, so the wait ends for the frame that shows it.
 bool frame_timeout(struct timespec* timeout) {
-  if (host_screen == nullptr || !loop.unshown) return false;
-  double left = loop.next_frame - seconds_now();
+  if (loop.screen == nullptr || !loop.unshown) return false;
+  const double left = loop.next_frame - host_seconds_now();
   if (left <= 0) {
     present_frame();
     return false;
   }
-  timeout->tv_sec = static_cast<time_t>(left);
-  timeout->tv_nsec = static_cast<long>((left - static_cast<double>(timeout->tv_sec)) * 1e9);
+  *timeout = host_timespec(left);
   return true;
 }
 
 }  // namespace
 
-void run_loop_start() {
-  const double now = seconds_now();
+void run_loop_start(const HostScreen* screen) {
+  loop.screen = screen;
+  const double now = host_seconds_now();
   schedule_frame(now);
   loop.next_input = now;
 }
 
+void run_loop_stop() { loop.screen = nullptr; }
+
 void run_loop_poll() {
-  if (host_screen == nullptr) return;
+  if (loop.screen == nullptr) return;
   loop.unshown = true;
-  const double now = seconds_now();
+  const double now = host_seconds_now();
   if (now >= loop.next_frame) {
     present_frame();
     loop.next_input = now + input_interval;
-  } else if (now >= loop.next_input && host_screen->take_input != nullptr) {
-    host_screen->take_input();
+  } else if (now >= loop.next_input && loop.screen->take_input != nullptr) {
+    loop.screen->take_input();
     loop.next_input = now + input_interval;
   }
 }
 
+void run_loop_take_events() {
+  if (loop.screen != nullptr) loop.screen->pump_events();
+}
+
 void run_loop_wait(int descriptor) {
-  if (host_screen != nullptr) host_screen->pump_events();
+  run_loop_take_events();
   // SIGINT stays blocked from the check to the sleep, so that it cannot slip between.
   sigset_t interrupt, previous;
   sigemptyset(&interrupt);
@@ -91,30 +91,15 @@ void run_loop_wait(int descriptor) {
   if (!done) {
     struct pollfd watched[2];
     nfds_t count = 0;
-    const int screen = host_screen != nullptr ? host_screen->event_descriptor() : -1;
+    const int screen = loop.screen != nullptr ? loop.screen->event_descriptor() : -1;
     if (screen >= 0) watched[count++] = {screen, POLLIN, 0};
     if (descriptor >= 0) watched[count++] = {descriptor, POLLIN, 0};
     // A screen without a descriptor to watch is asked again now and then.
     struct timespec timeout = {0, 50 * 1000 * 1000};
     const bool frame_coming = waiting_for_file && frame_timeout(&timeout);
-    const bool timed = frame_coming || (screen < 0 && host_screen != nullptr);
+    const bool timed = frame_coming || (screen < 0 && loop.screen != nullptr);
     ppoll(watched, count, timed ? &timeout : nullptr, &previous);
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (host_screen != nullptr) host_screen->pump_events();
+  run_loop_take_events();
 }
-
-void run_loop_note_break() {
-  loop.break_noted = 1;
-  loop.break_keystroke = 1;
-}
-
-bool run_loop_take_break() {
-  if (loop.break_noted == 0) return false;
-  loop.break_noted = 0;
-  return true;
-}
-
-bool run_loop_break_keystroke_waiting() { return loop.break_keystroke != 0; }
-
-void run_loop_discard_break_keystroke() { loop.break_keystroke = 0; }

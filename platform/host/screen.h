@@ -1,19 +1,28 @@
 #ifndef QUARVEL_PLATFORM_HOST_SCREEN_H
 #define QUARVEL_PLATFORM_HOST_SCREEN_H
 
-// The places the host shows the picture on, and the picture they show.
+// The seam between the host's core and the places it shows the picture on: a window
+// (window/) or the terminal itself (terminal/). The core picks a screen and drives it
+// through this table; a screen reports its keys through key_events.h. A screen's folder
+// includes the platform's headers, this one, the core's headers that serve screens
+// (clock.h, console_stream.h, file_progress.h, key_events.h, locale_text.h, output.h,
+// signals.h), ../common/ and its own; the core includes no header of a screen's folder.
 
-#include "../display.h"
+enum HostScreenOpen {
+  host_screen_opened,
+  // This screen cannot be had here: the next one is tried.
+  host_screen_unavailable,
+  // Ctrl+C cut the wait for it short: the run ends, with no other screen tried.
+  host_screen_interrupted,
+};
 
-// The picture as the viewer stores it; a screen shows it when asked.
-extern unsigned char host_framebuffer[display_pixel_count];
-
-// A place the host shows the picture on: a window, or the terminal itself.
+// A place the host shows the picture on.
 struct HostScreen {
-  // Makes the picture ready to be shown, black until the first frame; false when this
-  // screen cannot be had here.
-  bool (*open)();
-  // Shows host_framebuffer as it is now; drawing says whether more is coming.
+  // Makes the picture ready to be shown, black until the first frame. The screen shows
+  // the picture from then on: display_pixel_count colour indices, which stay where they
+  // are until close.
+  HostScreenOpen (*open)(const unsigned char* picture);
+  // Shows the picture as it is now; drawing says whether more is coming.
   void (*present)(bool drawing);
   // Takes the screen's waiting events into the keyboard state, without blocking.
   void (*pump_events)();
@@ -26,14 +35,13 @@ struct HostScreen {
   void (*close)();
   // Seconds between two frames while the picture builds up.
   double (*frame_interval)();
-  // Puts the terminal back as it was, from a signal handler; null when nothing to do.
+  // Gives back what the screen took of the terminal, from a signal handler, if it took
+  // anything; null when it never takes anything.
   void (*restore_from_signal)();
 };
 
-extern const HostScreen host_sdl_screen;
+// Defined by the screens' folders.
+extern const HostScreen host_window_screen;
 extern const HostScreen host_terminal_screen;
-
-// The screen in use while the picture is shown, or null in text mode.
-extern const HostScreen* host_screen;
 
 #endif

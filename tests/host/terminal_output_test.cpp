@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "../../platform/host/terminal_colours.h"
-#include "../../platform/host/terminal_emitter.h"
+#include "../../platform/host/terminal/terminal_colours.h"
+#include "../../platform/host/terminal/terminal_emitter.h"
 
 namespace {
 

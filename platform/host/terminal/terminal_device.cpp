@@ -8,10 +8,11 @@
 #include <sys/epoll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
-#include "host_console.h"
+#include "../clock.h"
+#include "../console_stream.h"
+#include "../signals.h"
 
 namespace {
 
@@ -82,16 +83,6 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
-// Reads and writes go on across these signals; the wait for events still wakes.
-void install(int number, void (*handler)(int)) {
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
-  action.sa_handler = handler;
-  action.sa_flags = SA_RESTART;
-  sigemptyset(&action.sa_mask);
-  sigaction(number, &action, nullptr);
-}
-
 // A stop gives the shell its terminal back first, as it was.
 void on_stop(int) {
   const int saved_errno = errno;
@@ -109,21 +100,15 @@ void on_stop(int) {
   // Continued, or never stopped: an orphaned process group ignores the stop. Either way the
   // terminal is taken again; SIGCONT does the same, which is harmless twice.
   on_continue(SIGCONT);
-  install(SIGTSTP, on_stop);
+  host_take_signal(SIGTSTP, on_stop, true, nullptr);
   errno = saved_errno;
 }
 
-// A signal that was ignored when the program started stays ignored.
-void watch(int number, void (*handler)(int), struct sigaction* previous) {
-  sigaction(number, nullptr, previous);
-  if (previous->sa_handler == SIG_IGN) return;
-  install(number, handler);
-}
-
+// Reads and writes go on across these signals; the wait for events still wakes.
 void watch_signals() {
-  watch(SIGWINCH, on_resize, &device.previous_resize_action);
-  watch(SIGTSTP, on_stop, &device.previous_stop_action);
-  watch(SIGCONT, on_continue, &device.previous_continue_action);
+  host_take_signal(SIGWINCH, on_resize, true, &device.previous_resize_action);
+  host_take_signal(SIGTSTP, on_stop, true, &device.previous_stop_action);
+  host_take_signal(SIGCONT, on_continue, true, &device.previous_continue_action);
 }
 
 // One descriptor for the wait: readable when a key or a resize is waiting.
@@ -170,7 +155,7 @@ bool terminal_device_open() {
   // Its own description of the terminal: non-blocking reads leave the shell's alone.
   device.input_fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
   if (device.input_fd < 0) return false;
-  device.output_fd = host_console_descriptor();
+  device.output_fd = console_stream_descriptor();
   if (!isatty(device.output_fd) || tcgetattr(device.input_fd, &device.saved_modes) != 0 ||
       !open_event_descriptors()) {
     close_descriptors();
@@ -197,18 +182,15 @@ void terminal_device_restore_from_signal() {
 // still streaming in is taken until it pauses, so that none of it reaches the shell.
 void discard_input() {
   const int quiet_ms = 50;
-  const long longest_ns = 1000L * 1000 * 1000;
-  struct timespec start, now;
-  clock_gettime(CLOCK_MONOTONIC, &start);
+  const double longest_seconds = 1;
+  const double start = host_seconds_now();
   char dropped[4096];
   for (;;) {
     while (read(device.input_fd, dropped, sizeof dropped) > 0) {
     }
     struct pollfd watched = {device.input_fd, POLLIN, 0};
     if (poll(&watched, 1, quiet_ms) <= 0) return;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long waited = (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec);
-    if (waited >= longest_ns) return;
+    if (host_seconds_now() - start >= longest_seconds) return;
   }
 }
 

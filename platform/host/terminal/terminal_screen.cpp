@@ -7,13 +7,14 @@
 
 #include <poll.h>
 #include <stdlib.h>
-#include <string.h>
 
-#include "../common/palette.h"
-#include "key_events.h"
-#include "locale_text.h"
-#include "output.h"
-#include "screen.h"
+#include "../../common/palette.h"
+#include "../../display.h"
+#include "../key_events.h"
+#include "../locale_text.h"
+#include "../output.h"
+#include "../screen.h"
+#include "terminal_capabilities.h"
 #include "terminal_colours.h"
 #include "terminal_device.h"
 #include "terminal_emitter.h"
@@ -24,6 +25,7 @@ namespace {
 const unsigned most_cells = display_pixel_count;
 
 struct TerminalScreen {
+  const unsigned char* picture;
   unsigned colour_codes[256];
   // Pixels stacked in one cell: 2 with half blocks, 1 with spaces.
   unsigned pixels_per_cell;
@@ -45,14 +47,18 @@ struct TerminalScreen {
 
 TerminalScreen screen;
 
-bool terminal_has_truecolour() {
-  const char* colorterm = getenv("COLORTERM");
-  return colorterm != nullptr &&
-         (strcmp(colorterm, "truecolor") == 0 || strcmp(colorterm, "24bit") == 0);
+TerminalCapabilities read_capabilities() {
+  TerminalEnvironment environment;
+  environment.term = getenv("TERM");
+  environment.colorterm = getenv("COLORTERM");
+  environment.tmux = getenv("TMUX");
+  environment.sty = getenv("STY");
+  environment.utf8 = host_locale_is_utf8();
+  return terminal_capabilities(environment);
 }
 
-void choose_colours() {
-  const bool truecolour = terminal_has_truecolour();
+void choose_colours(TerminalColourMode mode) {
+  const bool truecolour = mode == terminal_truecolour;
   for (unsigned index = 0; index < 256; ++index) {
     const unsigned char* rgb = vga_palette[index];
     screen.colour_codes[index] = truecolour ? terminal_rgb_code(rgb) : terminal_nearest_of_256(rgb);
@@ -120,7 +126,7 @@ void draw_changes() {
   screen.shown_known = true;
   for (unsigned row = 0; row < screen.picture_rows; ++row) {
     const unsigned char* upper_line =
-        host_framebuffer + screen.pixels_per_cell * row * screen.scale * display_width;
+        screen.picture + screen.pixels_per_cell * row * screen.scale * display_width;
     const unsigned char* lower_line =
         upper_line + (screen.pixels_per_cell - 1) * screen.scale * display_width;
     for (unsigned column = 0; column < screen.picture_columns; ++column) {
@@ -164,18 +170,16 @@ void start_picture() {
   draw_changes();
 }
 
-// A dumb terminal has no cursor addressing and no colours.
-bool terminal_is_dumb() {
-  const char* name = getenv("TERM");
-  return name != nullptr && strcmp(name, "dumb") == 0;
-}
-
-bool open_terminal() {
-  if (terminal_is_dumb() || !terminal_device_open()) return false;
-  screen.pixels_per_cell = host_locale_is_utf8() ? 2 : 1;
-  choose_colours();
+HostScreenOpen open_terminal(const unsigned char* picture) {
+  const TerminalCapabilities capabilities = read_capabilities();
+  if (capabilities.colours == terminal_dumb || !terminal_device_open()) {
+    return host_screen_unavailable;
+  }
+  screen.picture = picture;
+  screen.pixels_per_cell = capabilities.cells == terminal_half_blocks ? 2 : 1;
+  choose_colours(capabilities.colours);
   start_picture();
-  return true;
+  return host_screen_opened;
 }
 
 void pump_events() {

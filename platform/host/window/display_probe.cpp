@@ -17,11 +17,11 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include "run_loop.h"
-#include "sdl_native.h"
+#include "../clock.h"
+#include "../key_events.h"
+#include "x_probe.h"
 
 namespace {
 
@@ -29,17 +29,11 @@ namespace {
 const double answer_limit_seconds = 1.5;
 
 struct Probe {
-  double deadline = 0;
-  bool interrupted = false;
+  double deadline;
+  bool interrupted;
 };
 
-Probe probe;
-
-double seconds_now() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+Probe probe = {0, false};
 
 // Waits until the descriptor has the events or the deadline passes, with Ctrl+C let in
 // only while asleep. True when the events came.
@@ -49,12 +43,10 @@ bool wait_for(int descriptor, short events) {
   sigaddset(&interrupt, SIGINT);
   sigprocmask(SIG_BLOCK, &interrupt, &previous);
   bool ready = false;
-  while (!run_loop_break_keystroke_waiting()) {
-    const double left = probe.deadline - seconds_now();
+  while (!host_break_waiting()) {
+    const double left = probe.deadline - host_seconds_now();
     if (left <= 0) break;
-    struct timespec timeout;
-    timeout.tv_sec = static_cast<time_t>(left);
-    timeout.tv_nsec = static_cast<long>((left - static_cast<double>(timeout.tv_sec)) * 1e9);
+    const struct timespec timeout = host_timespec(left);
     struct pollfd watched = {descriptor, events, 0};
     const int result = ppoll(&watched, 1, &timeout, &previous);
     if (result > 0) {
@@ -64,7 +56,7 @@ bool wait_for(int descriptor, short events) {
     if (result < 0 && errno != EINTR) break;
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
-  if (run_loop_break_keystroke_waiting()) probe.interrupted = true;
+  if (host_break_waiting()) probe.interrupted = true;
   return ready;
 }
 
@@ -86,7 +78,7 @@ bool x_server_answers() {
     // Ctrl+C is the program's, noted by the parent; the child only waits to be killed.
     signal(SIGINT, SIG_IGN);
     close(done[0]);
-    sdl_native_ask_x_server();
+    x_probe_ask_server();
     if (write(done[1], "", 1) < 0) _exit(1);
     _exit(0);
   }
@@ -144,13 +136,13 @@ bool is_set(const char* variable) {
 
 HostDesktop host_ask_desktop() {
   probe.interrupted = false;
-  HostDesktop desktop = {false, false};
-  probe.deadline = seconds_now() + answer_limit_seconds;
+  HostDesktop desktop = {false, false, false};
+  probe.deadline = host_seconds_now() + answer_limit_seconds;
   desktop.x11 = is_set("DISPLAY") && x_server_answers();
-  if (probe.interrupted) return desktop;
-  probe.deadline = seconds_now() + answer_limit_seconds;
-  desktop.wayland = is_set("WAYLAND_DISPLAY") && wayland_server_answers();
+  if (!probe.interrupted) {
+    probe.deadline = host_seconds_now() + answer_limit_seconds;
+    desktop.wayland = is_set("WAYLAND_DISPLAY") && wayland_server_answers();
+  }
+  desktop.interrupted = probe.interrupted;
   return desktop;
 }
-
-bool host_desktop_wait_interrupted() { return probe.interrupted; }

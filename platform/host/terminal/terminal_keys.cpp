@@ -3,11 +3,10 @@
 #include <errno.h>
 #include <poll.h>
 #include <string.h>
-#include <time.h>
 #include <unistd.h>
 
-#include "key_events.h"
-#include "run_loop.h"
+#include "../clock.h"
+#include "../key_events.h"
 #include "terminal_device.h"
 #include "terminal_input.h"
 
@@ -15,20 +14,14 @@ namespace {
 
 // A terminal sends a key's whole sequence at once, so a sequence still unfinished this
 // long after its first bytes arrived was typed: a lone Esc, or Alt and a key.
-const long sequence_wait_ns = 10 * 1000 * 1000;
+const double sequence_wait_seconds = 0.010;
 
 struct TerminalKeys {
   TerminalInput decoder;
-  struct timespec held_since;
+  double held_since;
 };
 
 TerminalKeys keys;
-
-long nanoseconds_since(const struct timespec& then) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return (now.tv_sec - then.tv_sec) * 1000000000L + (now.tv_nsec - then.tv_nsec);
-}
 
 void report(const KeyEvents& events) {
   for (unsigned i = 0; i < events.escapes; ++i) {
@@ -38,12 +31,12 @@ void report(const KeyEvents& events) {
     host_key_stroke();
   }
   for (unsigned i = 0; i < events.keystrokes; ++i) host_key_stroke();
-  if (events.breaks != 0) run_loop_note_break();  // this platform's Ctrl+Break
+  if (events.breaks != 0) host_key_break();  // this platform's Ctrl+Break
 }
 
-bool more_input_within(long nanoseconds) {
+bool more_input_within(double seconds) {
   struct pollfd watched = {terminal_device_input(), POLLIN, 0};
-  const int milliseconds = static_cast<int>((nanoseconds + 999999) / 1000000);
+  const int milliseconds = static_cast<int>(seconds * 1000 + 0.999);
   return poll(&watched, 1, milliseconds) > 0;
 }
 
@@ -61,7 +54,7 @@ void terminal_keys_take() {
       terminal_input_take(&keys.decoder, bytes, static_cast<unsigned>(got), &events);
       // The wait counts from the bytes that started what is held.
       const bool new_sequence = !was_pending || memchr(bytes, 0x1b, static_cast<size_t>(got));
-      if (new_sequence) clock_gettime(CLOCK_MONOTONIC, &keys.held_since);
+      if (new_sequence) keys.held_since = host_seconds_now();
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -70,8 +63,10 @@ void terminal_keys_take() {
       break;
     }
     if (!terminal_input_pending(&keys.decoder)) break;
-    const long waited = nanoseconds_since(keys.held_since);
-    if (waited < sequence_wait_ns && more_input_within(sequence_wait_ns - waited)) continue;
+    const double waited = host_seconds_now() - keys.held_since;
+    if (waited < sequence_wait_seconds && more_input_within(sequence_wait_seconds - waited)) {
+      continue;
+    }
     terminal_input_time_up(&keys.decoder, &events);
     break;
   }

@@ -1,5 +1,4 @@
-// The window without X11 in the build: nothing to sleep on, so events are asked for now
-// and then, and the window is drawn black by a first frame.
+// Asking the X server without Xlib, for a build without X11 in which SDL may still speak X.
 
 #include <stddef.h>
 #include <stdio.h>
@@ -9,17 +8,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "sdl_native.h"
-
-bool sdl_native_black_window(SDL_Window*, int* descriptor) {
-  *descriptor = -1;
-  return false;
-}
+#include "x_probe.h"
 
 // Without Xlib, a local X server (":N" or "unix:N") is asked by hand with the protocol's
 // connection set-up, without authorisation: any answer, accepted or refused, shows that it
 // answers. Other servers are left to SDL.
-void sdl_native_ask_x_server() {
+void x_probe_ask_server() {
   const char* display = getenv("DISPLAY");
   const char* colon = display != nullptr ? strrchr(display, ':') : nullptr;
   if (colon == nullptr) return;

@@ -1,5 +1,5 @@
-#ifndef QUARVEL_PLATFORM_HOST_DISPLAY_PROBE_H
-#define QUARVEL_PLATFORM_HOST_DISPLAY_PROBE_H
+#ifndef QUARVEL_PLATFORM_HOST_WINDOW_DISPLAY_PROBE_H
+#define QUARVEL_PLATFORM_HOST_WINDOW_DISPLAY_PROBE_H
 
 // Whether the desktop's display servers answer, asked with a time limit before SDL
 // would wait on them for ever.
@@ -9,9 +9,9 @@
 struct HostDesktop {
   bool x11;
   bool wayland;
+  // Ctrl+C ended the asking.
+  bool interrupted;
 };
 HostDesktop host_ask_desktop();
-// True when Ctrl+C ended the asking.
-bool host_desktop_wait_interrupted();
 
 #endif

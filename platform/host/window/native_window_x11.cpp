@@ -4,9 +4,9 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
-#include "sdl_native.h"
+#include "native_window.h"
 
-bool sdl_native_black_window(SDL_Window* window, int* descriptor) {
+bool native_window_black(SDL_Window* window, int* descriptor) {
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   *descriptor = -1;
@@ -17,9 +17,4 @@ bool sdl_native_black_window(SDL_Window* window, int* descriptor) {
   XClearWindow(display, info.info.x11.window);
   XFlush(display);
   return true;
-}
-
-void sdl_native_ask_x_server() {
-  Display* display = XOpenDisplay(nullptr);
-  if (display != nullptr) XCloseDisplay(display);
 }

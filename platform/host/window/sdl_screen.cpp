@@ -7,29 +7,34 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "../common/palette.h"
-#include "../common/shown_name.h"
+#include "../../common/palette.h"
+#include "../../common/shown_name.h"
+#include "../../display.h"
+#include "../file_progress.h"
+#include "../key_events.h"
+#include "../screen.h"
 #include "display_probe.h"
-#include "file_progress.h"
-#include "key_events.h"
-#include "run_loop.h"
-#include "screen.h"
-#include "sdl_native.h"
+#include "native_window.h"
 
 namespace {
 
-SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* texture = nullptr;
-int event_fd = -1;
-double refresh_interval = 1.0 / 60;
-char shown_title[512];
+struct Window {
+  SDL_Window* window;
+  SDL_Renderer* renderer;
+  SDL_Texture* texture;
+  // What to sleep on for the window's events, or -1.
+  int event_descriptor;
+  double refresh_interval;
+  const unsigned char* picture;
+  char shown_title[512];
+};
+
+Window window = {nullptr, nullptr, nullptr, -1, 1.0 / 60, nullptr, {}};
 
 // The desktop's own displays only, those the environment names and that answer: with
 // them out of reach SDL would otherwise settle for an invisible offscreen window, or wait
 // for ever on a silent one, and the terminal could not take over.
-const char* desktop_video_drivers() {
-  const HostDesktop desktop = host_ask_desktop();
+const char* desktop_video_drivers(const HostDesktop& desktop) {
   const bool x11 = desktop.x11;
   const bool wayland = desktop.wayland;
   return x11 && wayland ? "x11,wayland" : x11 ? "x11" : wayland ? "wayland" : nullptr;
@@ -47,48 +52,48 @@ int window_scale() {
 
 void find_refresh_interval() {
   SDL_DisplayMode mode;
-  const int shown_on = SDL_GetWindowDisplayIndex(window);
-  refresh_interval = 1.0 / 60;
+  const int shown_on = SDL_GetWindowDisplayIndex(window.window);
+  window.refresh_interval = 1.0 / 60;
   if (SDL_GetCurrentDisplayMode(shown_on < 0 ? 0 : shown_on, &mode) == 0 && mode.refresh_rate > 0) {
-    refresh_interval = 1.0 / mode.refresh_rate;
+    window.refresh_interval = 1.0 / mode.refresh_rate;
   }
 }
 
 void set_title(bool drawing) {
-  char title[sizeof shown_title];
+  char title[sizeof window.shown_title];
   static const char prefix[] = "QUARVEL - ";
   static const unsigned progress_room = 8;  // " - 100%" and the terminating zero
   memcpy(title, prefix, sizeof prefix - 1);
   unsigned length = sizeof prefix - 1;
-  const char* name = host_file_name();
+  const char* name = file_progress_name();
   length += shown_name_title(name, static_cast<unsigned>(strlen(name)), title + length,
                              sizeof title - length - progress_room);
   title[length] = 0;
-  const double progress = host_file_progress();
+  const double progress = file_progress_fraction();
   if (drawing && progress >= 0) {
     snprintf(title + length, sizeof title - length, " - %d%%", static_cast<int>(progress * 100));
   }
-  if (strcmp(title, shown_title) == 0) return;
-  memcpy(shown_title, title, sizeof title);
-  SDL_SetWindowTitle(window, title);
+  if (strcmp(title, window.shown_title) == 0) return;
+  memcpy(window.shown_title, title, sizeof title);
+  SDL_SetWindowTitle(window.window, title);
 }
 
 void draw_picture() {
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
+  if (SDL_LockTexture(window.texture, nullptr, &pixels, &pitch) != 0) return;
   for (unsigned row = 0; row < display_height; ++row) {
     Uint32* line = reinterpret_cast<Uint32*>(static_cast<unsigned char*>(pixels) + row * pitch);
-    const unsigned char* colours = host_framebuffer + row * display_width;
+    const unsigned char* colours = window.picture + row * display_width;
     for (unsigned column = 0; column < display_width; ++column) {
       const unsigned char* rgb = vga_palette[colours[column]];
       line[column] = 0xFF000000u | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
     }
   }
-  SDL_UnlockTexture(texture);
+  SDL_UnlockTexture(window.texture);
   // The whole client area, stretched with no border: nearest neighbour keeps pixels sharp.
-  SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-  SDL_RenderPresent(renderer);
+  SDL_RenderCopy(window.renderer, window.texture, nullptr, nullptr);
+  SDL_RenderPresent(window.renderer);
 }
 
 bool is_modifier(SDL_Keycode key) {
@@ -114,7 +119,7 @@ bool is_modifier(SDL_Keycode key) {
 void take_key_down(const SDL_KeyboardEvent& key) {
   const bool control = (key.keysym.mod & KMOD_CTRL) != 0;
   if (control && (key.keysym.sym == SDLK_c || key.keysym.sym == SDLK_PAUSE)) {
-    run_loop_note_break();
+    host_key_break();
     return;
   }
   if (key.keysym.sym == SDLK_ESCAPE) host_key_escape(true);
@@ -144,38 +149,47 @@ void take_event(const SDL_Event& event, bool* exposed) {
   }
 }
 
-bool open_window() {
-  const char* drivers = desktop_video_drivers();
-  if (drivers == nullptr) return false;
+// Ctrl+C while the desktop was asked ends the run whatever else fails.
+HostScreenOpen unavailable(const HostDesktop& desktop) {
+  return desktop.interrupted ? host_screen_interrupted : host_screen_unavailable;
+}
+
+HostScreenOpen open_window(const unsigned char* picture) {
+  const HostDesktop desktop = host_ask_desktop();
+  const char* drivers = desktop_video_drivers(desktop);
+  if (drivers == nullptr) return unavailable(desktop);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The software renderer draws into the window's surface; left to itself, SDL would put
   // that surface in an OpenGL texture, which takes longer to start and far more memory.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return unavailable(desktop);
   const int scale = window_scale();
-  shown_title[0] = 0;
-  window = SDL_CreateWindow("QUARVEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            static_cast<int>(display_width) * scale,
-                            static_cast<int>(display_height) * scale, SDL_WINDOW_RESIZABLE);
-  if (window != nullptr) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer != nullptr) {
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                display_width, display_height);
+  window.picture = picture;
+  window.shown_title[0] = 0;
+  window.window = SDL_CreateWindow("QUARVEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   static_cast<int>(display_width) * scale,
+                                   static_cast<int>(display_height) * scale, SDL_WINDOW_RESIZABLE);
+  if (window.window != nullptr) {
+    window.renderer = SDL_CreateRenderer(window.window, -1, SDL_RENDERER_SOFTWARE);
   }
-  if (texture == nullptr) {
-    if (renderer != nullptr) SDL_DestroyRenderer(renderer);
-    if (window != nullptr) SDL_DestroyWindow(window);
-    renderer = nullptr;
-    window = nullptr;
+  if (window.renderer != nullptr) {
+    window.texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STREAMING, display_width, display_height);
+  }
+  if (window.texture == nullptr) {
+    if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
+    if (window.window != nullptr) SDL_DestroyWindow(window.window);
+    window.renderer = nullptr;
+    window.window = nullptr;
     SDL_Quit();
-    return false;
+    return unavailable(desktop);
   }
   find_refresh_interval();
   set_title(true);
-  if (!sdl_native_black_window(window, &event_fd)) draw_picture();
-  return true;
+  if (!native_window_black(window.window, &window.event_descriptor)) draw_picture();
+  return host_screen_opened;
 }
 
 void present(bool drawing) {
@@ -190,21 +204,21 @@ void pump_events() {
   if (exposed) draw_picture();
 }
 
-int event_descriptor() { return event_fd; }
+int event_descriptor() { return window.event_descriptor; }
 
 void close_window() {
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
-  SDL_DestroyWindow(window);
-  texture = nullptr;
-  renderer = nullptr;
-  window = nullptr;
+  SDL_DestroyTexture(window.texture);
+  SDL_DestroyRenderer(window.renderer);
+  SDL_DestroyWindow(window.window);
+  window.texture = nullptr;
+  window.renderer = nullptr;
+  window.window = nullptr;
   SDL_Quit();
 }
 
-double frame_interval() { return refresh_interval; }
+double frame_interval() { return window.refresh_interval; }
 
 }  // namespace
 
-const HostScreen host_sdl_screen = {open_window,      present,      pump_events,    nullptr,
-                                    event_descriptor, close_window, frame_interval, nullptr};
+const HostScreen host_window_screen = {open_window,      present,      pump_events,    nullptr,
+                                       event_descriptor, close_window, frame_interval, nullptr};
