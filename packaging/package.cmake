@@ -30,11 +30,6 @@ compress_for_debian(${packaging_source}/changelog.Debian ${packaging_binary}/cha
 add_custom_target(packaging_files ALL DEPENDS
   ${packaging_binary}/quarvel.1.gz ${packaging_binary}/changelog.Debian.gz)
 
-# The installed program reads whatever file it is given: build it with the hardening
-# Debian builds its own packages with (checked buffer sizes, read-only relocations).
-target_compile_options(quarvel PRIVATE -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
-target_link_options(quarvel PRIVATE -Wl,-z,relro,-z,now)
-
 install(TARGETS quarvel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${packaging_binary}/quarvel.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${packaging_source}/quarvel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -80,6 +75,9 @@ include(CPack)
 
 # The package's tests: build it, look inside it, then install and remove it on a fresh
 # Debian 12 (that one needs root and the network, and is skipped without them).
+if(NOT BUILD_TESTING)
+  return()
+endif()
 execute_process(COMMAND dpkg --print-architecture
   OUTPUT_VARIABLE package_architecture OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(package_file
