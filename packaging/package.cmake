@@ -57,9 +57,10 @@ by row over 320x200 pixels, going on from the top-left after every 64000
 pixels. The picture builds up while you watch; Esc stops the drawing.
 
 It opens a window where a display is available and otherwise draws in the
-terminal itself, so it also works over SSH. The package also holds
-QUARVEL.COM, the same viewer as an MS-DOS program for DOSBox, in
-/usr/share/quarvel.")
+terminal itself, so it also works over SSH. The package also holds, in
+/usr/share/quarvel, QUARVEL.COM, the same viewer as an MS-DOS program for
+DOSBox, and quarvel.html, the same viewer as one self-contained web page that
+runs in a browser with nothing to install.")
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${quarvel_package_release})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
