@@ -1,33 +1,26 @@
 """The built quarvel drawing in a real terminal: tmux for what the user sees and the keys,
 a pseudo-terminal of the test's own for the bytes the program writes.
 
-Needs QUARVEL (the program) in the environment.
+Needs QUARVEL (the program) in the environment and tests/ on PYTHONPATH.
 """
 
-import fcntl
 import os
-import pty
-import random
 import re
 import select
-import shutil
 import signal
-import struct
 import subprocess
-import sys
-import tempfile
 import termios
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from testsupport import BANNER, PALETTE, USAGE, Tmux, wait_for  # noqa: E402
+from support.files import Files, random_bytes
+from support.program import BANNER, PALETTE, USAGE, expected_indices, quarvel
+from support.terminal import (TIMEOUT, UPPER_HALF_BLOCK, Pane, environment_without_display,
+                              start_on_own_pty)
+from support.wait import wait_for
 
-QUARVEL = os.environ["QUARVEL"]
-
-UPPER_HALF_BLOCK = "\u2580"
+QUARVEL = quarvel()
 NOWHERE_LINE = "QUARVEL: nowhere to show the picture: no graphical display and no terminal"
-TIMEOUT = 15.0
 
 
 # The xterm colour (cube or grey ramp) each VGA palette entry shows as without 24-bit colour,
@@ -66,201 +59,30 @@ def colour_256(index):
     return ("xterm", XTERM_256_OF_VGA[index])
 
 
-def random_screen(seed):
-    return random.Random(seed).randbytes(128000)
-
-
 def expected_cells(screen, columns, rows, colour):
     """What each cell must show: every k-th pixel of every k-th pair of rows."""
     k = SCALE_FOR_SIZE[(columns, rows)]
+    picture = expected_indices(screen)
 
     def pixel(x, y):
-        return screen[2 * (y * 320 + x) + 1]
+        return picture[y * 320 + x]
 
     return {(c, r): (UPPER_HALF_BLOCK, colour(pixel(c * k, 2 * r * k)),
                      colour(pixel(c * k, (2 * r + 1) * k)))
             for r in range(200 // (2 * k)) for c in range(320 // k)}
 
 
-SGR = re.compile(r"\x1b\[([0-9;]*)m")
-
-
-def sgr_colour(params, i):
-    """The colour that starts at params[i] (38 or 48), and the index after it."""
-    if params[i + 1] == 2:
-        return ("rgb", tuple(params[i + 2:i + 5])), i + 5
-    return ("xterm", params[i + 2]), i + 3
-
-
-def parse_capture(text):
-    """capture-pane -p -e output as {(column, row): (character, fg, bg)}."""
-    cells = {}
-    fg = bg = None
-    for row, line in enumerate(text.split("\n")):
-        column, position = 0, 0
-        while position < len(line):
-            match = SGR.match(line, position)
-            if match is None:
-                cells[(column, row)] = (line[position], fg, bg)
-                column += 1
-                position += 1
-                continue
-            position = match.end()
-            params = [int(p) if p else 0 for p in match.group(1).split(";")]
-            i = 0
-            while i < len(params):
-                p = params[i]
-                if p == 0:
-                    fg = bg = None
-                elif p in (38, 48):
-                    value, i = sgr_colour(params, i)
-                    if p == 38:
-                        fg = value
-                    else:
-                        bg = value
-                    continue
-                elif 30 <= p <= 37 or 90 <= p <= 97:
-                    fg = ("xterm", p - 30 if p < 90 else p - 82)
-                elif 40 <= p <= 47 or 100 <= p <= 107:
-                    bg = ("xterm", p - 40 if p < 100 else p - 92)
-                elif p == 39:
-                    fg = None
-                elif p == 49:
-                    bg = None
-                i += 1
-    return cells
-
-
-def differences(expected, shown, limit=5):
-    wrong = [(place, want, shown.get(place)) for place, want in sorted(expected.items())
-             if shown.get(place) != want]
-    lines = ["cell %s: want %s, shown %s" % item for item in wrong[:limit]]
-    return "%d of %d cells differ\n%s" % (len(wrong), len(expected), "\n".join(lines))
-
-
 def expected_space_cells(screen, columns, rows, colour):
     """What each cell must show with one pixel to a cell: a space in its colour."""
     k = SCALE_FOR_SIZE_IN_SPACES[(columns, rows)]
-    return {(c, r): (" ", None, colour(screen[2 * (r * k * 320 + c * k) + 1]))
+    picture = expected_indices(screen)
+    return {(c, r): (" ", None, colour(picture[r * k * 320 + c * k]))
             for r in range(200 // k) for c in range(320 // k)}
-
-
-def environment_without_display(**extra):
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "COLORTERM", "TMUX")}
-    env.update(extra)
-    return env
-
-
-# The shell in the pane notes the terminal's modes before and after, the program's
-# process id and its exit status, then stays so that the screen can be read.
-PANE_SCRIPT = """\
-ulimit -c 0
-stty -a > before
-sh -c 'echo $$ > pid.new && mv pid.new pid && exec "$0" "$@"' "$QUARVEL" "$1"
-status=$?
-stty -a > after
-echo $status > status.new && mv status.new status
-exec sleep 600
-"""
-
-
-class Pane:
-    """quarvel FILE in a tmux pane of its own server."""
-
-    def __init__(self, test, file_name, columns=80, rows=25, colorterm="truecolor",
-                 **environment):
-        self.terminal = Tmux(columns, rows)
-        test.addCleanup(self.terminal.stop)
-        self.directory = self.terminal.directory
-        script = os.path.join(self.directory, "pane.sh")
-        with open(script, "w") as out:
-            out.write(PANE_SCRIPT)
-        extra = {"QUARVEL": QUARVEL}
-        if colorterm:
-            extra["COLORTERM"] = colorterm
-        extra.update(environment)
-        # The pane starts without the test's display, so that the terminal is the screen.
-        self.terminal.start("env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "COLORTERM",
-                            *("%s=%s" % item for item in extra.items()),
-                            "sh", script, file_name, directory=self.directory)
-        self.pid = int(wait_for(lambda: self.read_file("pid"), TIMEOUT, "the program to start"))
-
-    def tmux(self, *arguments):
-        return self.terminal.command(*arguments)
-
-    def read_file(self, name):
-        try:
-            with open(os.path.join(self.directory, name)) as f:
-                return f.read().strip()
-        except FileNotFoundError:
-            return None
-
-    def cells(self):
-        return parse_capture(self.terminal.capture(colours=True, trailing_spaces=True))
-
-    def screen_text(self):
-        return self.terminal.capture()
-
-    def show(self, variable):
-        return self.terminal.show(variable)
-
-    def send(self, *keys):
-        self.terminal.send(*keys)
-
-    def send_bytes(self, data):
-        self.terminal.send_bytes(data)
-
-    def resize(self, columns, rows):
-        self.terminal.resize(columns, rows)
-
-    def wait_for_picture(self, expected, timeout=TIMEOUT):
-        """Polls until the pane shows the expected cells; fails with the differences."""
-        deadline = time.monotonic() + timeout
-        while True:
-            shown = self.cells()
-            if all(shown.get(place) == want for place, want in expected.items()):
-                return shown
-            if time.monotonic() > deadline:
-                raise AssertionError("picture never shown: " + differences(expected, shown))
-            time.sleep(0.05)
-
-    def wait_for_graphics(self):
-        wait_for(lambda: self.show("alternate_on") == "1", TIMEOUT, "the alternate screen")
-        wait_for(lambda: UPPER_HALF_BLOCK in self.screen_text(), TIMEOUT, "the first frame")
-
-    def running(self):
-        return self.read_file("status") is None
-
-    def wait_for_exit(self):
-        return int(wait_for(lambda: self.read_file("status"), TIMEOUT, "the program to end"))
-
-    def modes(self, name):
-        # The size is no mode: a test may resize the terminal meanwhile.
-        return re.sub(r"rows \d+; columns \d+; ", "", self.read_file(name))
-
-    def assert_terminal_given_back(self, test):
-        test.assertEqual(self.modes("before"), self.modes("after"), "stty -a differs")
-        test.assertEqual(self.show("alternate_on"), "0", "still on the alternate screen")
-        test.assertEqual(self.show("cursor_flag"), "1", "the cursor stays hidden")
-        test.assertNotIn(UPPER_HALF_BLOCK, self.screen_text(), "the picture is left on screen")
-
-
-class Files:
-    def __init__(self, test):
-        self.directory = tempfile.mkdtemp(prefix="quarvel-files-")
-        test.addCleanup(shutil.rmtree, self.directory, True)
-
-    def write(self, name, data):
-        path = os.path.join(self.directory, name)
-        with open(path, "wb") as f:
-            f.write(data)
-        return path
 
 
 class PictureInTmux(unittest.TestCase):
     def test_truecolour_cells_at_each_size_and_after_resizes(self):
-        screen = random_screen(4)
+        screen = random_bytes(128000, 4)
         path = Files(self).write("picture.raw", screen)
         pane = Pane(self, path, 80, 25, "truecolor")
         for columns, rows in ((80, 25), (160, 50), (100, 30)):
@@ -279,7 +101,7 @@ class PictureInTmux(unittest.TestCase):
         pane.assert_terminal_given_back(self)
 
     def test_without_truecolour_the_nearest_of_256_colours(self):
-        screen = random_screen(5)
+        screen = random_bytes(128000, 5)
         path = Files(self).write("picture.raw", screen)
         for colorterm in (None, "yes"):
             with self.subTest(COLORTERM=colorterm):
@@ -313,7 +135,7 @@ class KeysInTmux(unittest.TestCase):
         pane.assert_terminal_given_back(self)
 
     def test_the_held_picture_waits_for_a_key_not_for_reports(self):
-        path = Files(self).write("picture.raw", random_screen(6))
+        path = Files(self).write("picture.raw", random_bytes(128000, 6))
         pane = Pane(self, path)
         pane.wait_for_graphics()
         reports = [b"\x1b[I", b"\x1b[O", b"\x1b[<0;10;5M", b"\x1b[<0;10;5m", b"\x1b[M !!",
@@ -328,7 +150,7 @@ class KeysInTmux(unittest.TestCase):
         pane.assert_terminal_given_back(self)
 
     def test_every_way_out_gives_the_terminal_back(self):
-        path = Files(self).write("picture.raw", random_screen(7))
+        path = Files(self).write("picture.raw", random_bytes(128000, 7))
         ways_out = [("Ctrl+C", lambda pane: pane.send("C-c"), 255, True),
                     ("SIGINT", lambda pane: os.kill(pane.pid, signal.SIGINT), 255, True),
                     ("SIGTERM", lambda pane: os.kill(pane.pid, signal.SIGTERM), 128 + 15, False),
@@ -344,24 +166,10 @@ class KeysInTmux(unittest.TestCase):
                 self.assertEqual("^C" in pane.screen_text(), writes_break)
 
 
-def start_on_own_pty(test, arguments, env, columns, rows):
-    """Starts quarvel on a pseudo-terminal of the test's own, of the given size; returns its
-    pid and the terminal's master side."""
-    pid, master = pty.fork()
-    if pid == 0:
-        try:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-            os.execve(QUARVEL, [QUARVEL, *arguments], env)
-        finally:
-            os._exit(127)
-    test.addCleanup(os.close, master)
-    return pid, master
-
-
 def run_in_own_terminal(test, arguments, env, until_drawn, then_keys, columns=80, rows=25):
     """Runs quarvel on a pseudo-terminal of the test's own: until_drawn(output) says when
     to type then_keys. Returns every byte the program wrote and its exit status."""
-    pid, master = start_on_own_pty(test, arguments, env, columns, rows)
+    pid, master = start_on_own_pty(test, [QUARVEL, *arguments], env, columns, rows)
     written = bytearray()
     typed = False
     deadline = time.monotonic() + TIMEOUT
@@ -412,7 +220,7 @@ class TrafficOnOwnTerminal(unittest.TestCase):
 
     def test_an_unreachable_display_falls_back_to_the_terminal(self):
         env = environment_without_display(DISPLAY=":4321")
-        path = Files(self).write("picture.raw", random_screen(8))
+        path = Files(self).write("picture.raw", random_bytes(128000, 8))
         out, status = run_in_own_terminal(
             self, [path], env, lambda out: out.count(UPPER_HALF_BLOCK.encode()) >= 80 * 25, b"x")
         self.assertEqual(status, 0)
@@ -424,7 +232,7 @@ def run_on_slow_terminal(test, arguments, env, bytes_per_second, columns, rows):
     """Runs quarvel on a pseudo-terminal that takes its output at a slow link's rate, and
     types Esc once the first frame is part way out. Returns the bytes it wrote after the
     Esc, the seconds it took to end, and its exit status."""
-    pid, master = start_on_own_pty(test, arguments, env, columns, rows)
+    pid, master = start_on_own_pty(test, [QUARVEL, *arguments], env, columns, rows)
     written = 0
     after_escape = 0
     escape_at = None
@@ -469,14 +277,8 @@ class KeysAsTheyArrive(unittest.TestCase):
 
     def escape_amid_a_repeating_key(self):
         """One run: True when the Esc ended it."""
-        pid, master = pty.fork()
-        if pid == 0:
-            try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-                os.execve(QUARVEL, [QUARVEL, "/dev/urandom"],
-                          environment_without_display(COLORTERM="truecolor"))
-            finally:
-                os._exit(127)
+        pid, master = start_on_own_pty(self, [QUARVEL, "/dev/urandom"],
+                                       environment_without_display(COLORTERM="truecolor"))
         ended = False
         started = time.monotonic()
         last_output = started
@@ -503,7 +305,6 @@ class KeysAsTheyArrive(unittest.TestCase):
         if not ended:
             os.kill(pid, signal.SIGKILL)
         _, status = os.waitpid(pid, 0)
-        os.close(master)
         self.assertTrue(typed_escape, "no frame was seen")
         if ended:
             self.assertEqual(os.waitstatus_to_exitcode(status), 0)
@@ -533,7 +334,7 @@ class PausedData(unittest.TestCase):
     def test_what_a_paused_pipe_gave_is_shown_while_it_waits(self):
         # The writer gives one screen and then waits, as a slow producer does; the whole
         # screen must show while it waits, not only once more data comes.
-        screen = random_screen(11)
+        screen = random_bytes(128000, 11)
         fifo = os.path.join(Files(self).directory, "paused.fifo")
         os.mkfifo(fifo)
         pane = Pane(self, fifo)
@@ -551,7 +352,7 @@ class InputLeftOver(unittest.TestCase):
     def paste_while_held(self, seed):
         """One run: what of a paste streaming in reached the shell after the program."""
         files = Files(self)
-        path = files.write("picture.raw", random_screen(seed))
+        path = files.write("picture.raw", random_bytes(128000, seed))
         leftover = os.path.join(files.directory, "leftover")
         job = JobOnOwnTerminal(self, path, leftover_file=leftover)
         job.read_until(lambda out: out.count(UPPER_HALF_BLOCK.encode()) >= 80 * 25,
@@ -600,27 +401,26 @@ class JobOnOwnTerminal:
         directory = Files(test).directory
         pid_file = os.path.join(directory, "pid")
         env = environment_without_display(COLORTERM="truecolor")
-        self.parent, self.master = pty.fork()
-        if self.parent == 0:
-            try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-                job = os.fork()
-                if job == 0:
-                    os.setpgid(0, 0)
-                    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-                    os.tcsetpgrp(0, os.getpgrp())
-                    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-                    os.execve(QUARVEL, [QUARVEL, path], env)
-                with open(pid_file + ".new", "w") as f:
-                    f.write(str(job))
-                os.rename(pid_file + ".new", pid_file)
-                _, status = os.waitpid(job, 0)
-                if leftover_file:
-                    read_what_the_shell_would(leftover_file)
-                os._exit(os.waitstatus_to_exitcode(status) & 255)
-            finally:
-                os._exit(127)
-        test.addCleanup(os.close, self.master)
+
+        def shell(command, env):
+            """Runs command as a foreground job, notes its pid and waits for it."""
+            job = os.fork()
+            if job == 0:
+                os.setpgid(0, 0)
+                signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+                os.tcsetpgrp(0, os.getpgrp())
+                signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+                os.execve(command[0], command, env)
+            with open(pid_file + ".new", "w") as f:
+                f.write(str(job))
+            os.rename(pid_file + ".new", pid_file)
+            _, status = os.waitpid(job, 0)
+            if leftover_file:
+                read_what_the_shell_would(leftover_file)
+            os._exit(os.waitstatus_to_exitcode(status) & 255)
+
+        self.parent, self.master = start_on_own_pty(test, [QUARVEL, path], env, columns, rows,
+                                                    shell=shell)
         self.written = bytearray()
         self.pid = int(wait_for(lambda: os.path.exists(pid_file) and open(pid_file).read(),
                                 TIMEOUT, "the job to start"))
@@ -655,7 +455,7 @@ class JobOnOwnTerminal:
 
 class StopAndContinue(unittest.TestCase):
     def test_a_stop_gives_the_terminal_back_and_a_continue_takes_it_again(self):
-        path = Files(self).write("picture.raw", random_screen(13))
+        path = Files(self).write("picture.raw", random_bytes(128000, 13))
         block = UPPER_HALF_BLOCK.encode()
         for stop in (signal.SIGTSTP, signal.SIGSTOP):
             with self.subTest(signal=stop.name):
@@ -698,7 +498,7 @@ class NoTerminalAtAll(unittest.TestCase):
                                             cwd=files.directory, env=environment_without_display(),
                                             start_new_session=True, timeout=TIMEOUT)
                 self.assertEqual(result.returncode, status)
-                with open(os.path.join(files.directory, "err"), "rb") as f:
+                with open(files.path("err"), "rb") as f:
                     self.assertEqual(f.read().decode(), text)
 
     def test_standard_error_a_closed_pipe_does_not_end_the_program(self):
@@ -718,7 +518,7 @@ class NoTerminalAtAll(unittest.TestCase):
 
 class TerminalsOfOtherKinds(unittest.TestCase):
     def test_a_dumb_terminal_gets_one_line_and_exit_code_1(self):
-        path = Files(self).write("picture.raw", random_screen(14))
+        path = Files(self).write("picture.raw", random_bytes(128000, 14))
         out, status = run_in_own_terminal(self, [path],
                                           environment_without_display(TERM="dumb"),
                                           lambda out: False, b"")
@@ -727,7 +527,7 @@ class TerminalsOfOtherKinds(unittest.TestCase):
         self.assertIn(NOWHERE_LINE.encode(), out)
 
     def test_a_locale_that_is_not_utf8_gets_spaces_one_pixel_to_a_cell(self):
-        screen = random_screen(15)
+        screen = random_bytes(128000, 15)
         path = Files(self).write("picture.raw", screen)
         for columns, rows in ((80, 25), (160, 50)):
             with self.subTest(size="%dx%d" % (columns, rows)):
@@ -751,7 +551,7 @@ class TerminalsOfOtherKinds(unittest.TestCase):
 class NowhereToShow(unittest.TestCase):
     def test_no_display_and_no_terminal_is_one_line_and_exit_code_1(self):
         files = Files(self)
-        path = files.write("picture.raw", random_screen(9))
+        path = files.write("picture.raw", random_bytes(128000, 9))
         for display in (None, ":4321"):
             with self.subTest(DISPLAY=display):
                 env = environment_without_display()
