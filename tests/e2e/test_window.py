@@ -8,7 +8,7 @@ import time
 import unittest
 
 from support.files import Files, random_bytes
-from support.program import BANNER, PIXELS, USAGE, expected_indices
+from support.program import PIXELS, expected_indices
 from support.wait import wait_for
 from support.window import Viewer, Xvfb
 
@@ -279,17 +279,6 @@ class BadInput(unittest.TestCase):
             self.assertEqual(viewer.wait_exit(), 0)
         finally:
             viewer.kill()
-
-
-class Usage(unittest.TestCase):
-    def test_every_argument_count_but_one_shows_the_usage_screen(self):
-        for arguments in [[], ["a.raw", "b.raw"], ["a", "b", "c"]]:
-            with self.subTest(arguments=arguments):
-                viewer = Viewer(xvfb, *arguments)
-                self.assertEqual(viewer.wait_exit(), 0)
-                # No terminal: plain lines on standard error.
-                self.assertEqual(viewer.console_text(), f"{BANNER}\n\n{USAGE}\n")
-                self.assertEqual(viewer.standard_output(), b"")
 
 
 if __name__ == "__main__":

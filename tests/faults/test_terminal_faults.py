@@ -39,6 +39,7 @@ class Signals(unittest.TestCase):
                     os.kill(pane.pid, number)
                     self.assertEqual(pane.wait_for_exit(), 128 + number)
                     pane.assert_terminal_given_back(self)
+                    self.assertNotIn("^C", pane.screen_text(), "only a break says ^C")
                     pane.close()
 
 

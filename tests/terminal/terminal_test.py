@@ -149,21 +149,19 @@ class KeysInTmux(unittest.TestCase):
         self.assertEqual(pane.wait_for_exit(), 0)
         pane.assert_terminal_given_back(self)
 
-    def test_every_way_out_gives_the_terminal_back(self):
+    def test_a_break_gives_the_terminal_back_and_says_so(self):
+        # The signals that end the program are the faults' tests' (test_terminal_faults).
         path = Files(self).write("picture.raw", random_bytes(128000, 7))
-        ways_out = [("Ctrl+C", lambda pane: pane.send("C-c"), 255, True),
-                    ("SIGINT", lambda pane: os.kill(pane.pid, signal.SIGINT), 255, True),
-                    ("SIGTERM", lambda pane: os.kill(pane.pid, signal.SIGTERM), 128 + 15, False),
-                    ("SIGHUP", lambda pane: os.kill(pane.pid, signal.SIGHUP), 128 + 1, False),
-                    ("SIGQUIT", lambda pane: os.kill(pane.pid, signal.SIGQUIT), 128 + 3, False)]
-        for name, leave, status, writes_break in ways_out:
+        breaks = [("Ctrl+C", lambda pane: pane.send("C-c")),
+                  ("SIGINT", lambda pane: os.kill(pane.pid, signal.SIGINT))]
+        for name, leave in breaks:
             with self.subTest(way_out=name):
                 pane = Pane(self, path)
                 pane.wait_for_graphics()
                 leave(pane)
-                self.assertEqual(pane.wait_for_exit(), status)
+                self.assertEqual(pane.wait_for_exit(), 255)
                 pane.assert_terminal_given_back(self)
-                self.assertEqual("^C" in pane.screen_text(), writes_break)
+                self.assertIn("^C", pane.screen_text())
 
 
 def run_in_own_terminal(test, arguments, env, until_drawn, then_keys, columns=80, rows=25):
@@ -485,21 +483,25 @@ class StopAndContinue(unittest.TestCase):
 class NoTerminalAtAll(unittest.TestCase):
     """No controlling terminal: the console writes to standard error."""
 
-    CASES = [([], 0, BANNER + "\n\n" + USAGE + "\n"),
+    USAGE_LINES = BANNER + "\n\n" + USAGE + "\n"
+    CASES = [([], 0, USAGE_LINES), (["a.raw", "b.raw"], 0, USAGE_LINES),
+             (["a", "b", "c"], 0, USAGE_LINES),
              (["missing.raw"], 1, "QUARVEL: cannot open missing.raw: no such file or directory\n")]
 
     def test_standard_error_a_file_gets_plain_lines(self):
         files = Files(self)
         for arguments, status, text in self.CASES:
             with self.subTest(arguments=arguments):
-                with open(files.write("err", b""), "wb") as err:
+                with open(files.write("out", b""), "wb") as out, \
+                        open(files.write("err", b""), "wb") as err:
                     result = subprocess.run([QUARVEL, *arguments], stdin=subprocess.DEVNULL,
-                                            stdout=subprocess.DEVNULL, stderr=err,
-                                            cwd=files.directory, env=environment_without_display(),
+                                            stdout=out, stderr=err, cwd=files.directory,
+                                            env=environment_without_display(),
                                             start_new_session=True, timeout=TIMEOUT)
                 self.assertEqual(result.returncode, status)
                 with open(files.path("err"), "rb") as f:
                     self.assertEqual(f.read().decode(), text)
+                self.assertEqual(os.path.getsize(files.path("out")), 0, "standard output")
 
     def test_standard_error_a_closed_pipe_does_not_end_the_program(self):
         for arguments, status, _ in self.CASES:
