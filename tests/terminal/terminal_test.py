@@ -274,7 +274,8 @@ class KeysAsTheyArrive(unittest.TestCase):
                 self.assertIn("^C", pane.screen_text())
 
     def escape_amid_a_repeating_key(self):
-        """One run: True when the Esc ended it."""
+        """One run: True when the Esc ended it, False when it did not, None when this
+        machine kept the program from running for a part of the 25 ms after the Esc."""
         pid, master = start_on_own_pty(self, [QUARVEL, "/dev/urandom"],
                                        environment_without_display(COLORTERM="truecolor"))
         ended = False
@@ -282,6 +283,7 @@ class KeysAsTheyArrive(unittest.TestCase):
         last_output = started
         next_key = started
         typed_escape = False
+        held_at_escape = held_after_escape = None
         while time.monotonic() - started < 5:
             now = time.monotonic()
             try:
@@ -290,14 +292,18 @@ class KeysAsTheyArrive(unittest.TestCase):
                         raise OSError
                     # A frame starts after a quiet spell: type Esc then, between repeats.
                     if not typed_escape and now - started > 0.5 and now - last_output > 0.008:
+                        held_at_escape = time_waiting_to_run(pid)
                         os.write(master, b"\x1b")
                         typed_escape = True
-                        next_key = now + 0.025
+                        # From the Esc as written: this process too may have been held up.
+                        next_key = time.monotonic() + 0.025
                     last_output = now
             except OSError:
                 ended = True
                 break
             if now >= next_key:
+                if typed_escape and held_after_escape is None:
+                    held_after_escape = time_waiting_to_run(pid)
                 os.write(master, b"x")
                 next_key = now + 0.033
         if not ended:
@@ -306,16 +312,27 @@ class KeysAsTheyArrive(unittest.TestCase):
         self.assertTrue(typed_escape, "no frame was seen")
         if ended:
             self.assertEqual(os.waitstatus_to_exitcode(status), 0)
-        return ended
+            return True
+        if held_after_escape is None or held_after_escape - held_at_escape > 0.005:
+            return None
+        return False
 
     def test_escape_amid_a_repeating_key_stops_the_drawing(self):
         # A key repeating 30 times a second, with Esc typed between two repeats just as a
         # frame goes out: Esc is told from Alt and a key by when it arrived, not by when
-        # the next frame came. Reading once a frame misses it every time; a machine too
-        # busy to run the program within those 25 ms may miss it now and then, so one of
-        # three tries must see it.
-        self.assertTrue(any(self.escape_amid_a_repeating_key() for _ in range(3)),
-                        "Esc between repeated keys was taken for Alt and a key")
+        # the next frame came. Reading once a frame misses it every time. A try in which
+        # this machine kept the program waiting for a processor tells nothing and is done
+        # again; a busy machine may still hand the program the Esc late now and then, so
+        # one of three tries in which the program could run must see it.
+        misses = 0
+        for _ in range(10):
+            seen = self.escape_amid_a_repeating_key()
+            if seen:
+                return
+            misses += seen is False
+            if misses == 3:
+                self.fail("Esc between repeated keys was taken for Alt and a key")
+        self.skipTest("this machine kept the program waiting in most of ten tries")
 
     def test_escape_is_acted_on_while_a_slow_link_takes_a_frame(self):
         # 200x60 cells in 24-bit colour are about half a megabyte a frame: more than 3 s
@@ -347,29 +364,61 @@ class PausedData(unittest.TestCase):
 
 
 class InputLeftOver(unittest.TestCase):
+    # The program takes a paste until it pauses for 50 ms, for at most a second.
+    QUIET, LONGEST = 0.05, 1.0
+
     def paste_while_held(self, seed):
-        """One run: what of a paste streaming in reached the shell after the program."""
+        """One run of a paste streaming in, as over a network, whose first key ends the
+        hold. Returns what of it reached the shell after the program, the longest the
+        writer may have paused between two writes and the time the whole paste took."""
         files = Files(self)
         path = files.write("picture.raw", random_bytes(128000, seed))
-        leftover = os.path.join(files.directory, "leftover")
+        leftover = files.path("leftover")
         job = JobOnOwnTerminal(self, path, leftover_file=leftover)
         job.read_until(lambda out: out.count(UPPER_HALF_BLOCK.encode()) >= 80 * 25,
                        "the picture")
-        # A paste that streams in, as over a network: its first key ends the hold.
-        os.write(job.master, b"x" + b"echo leaked\r" * 5)
-        for _ in range(100):
-            os.write(job.master, b"echo leaked\r")
+        # Each write happened between the times noted before and after it.
+        writes = []
+        for chunk in [b"x" + b"echo leaked\r" * 5] + [b"echo leaked\r"] * 30:
+            before = time.monotonic()
+            os.write(job.master, chunk)
+            writes.append((before, time.monotonic()))
             time.sleep(0.003)
         self.assertEqual(job.wait_for_exit(), 0)
+        longest_pause = max(after - before for (before, _), (_, after) in zip(writes, writes[1:]))
         with open(leftover, "rb") as f:
-            return f.read()
+            return f.read(), longest_pause, writes[-1][1] - writes[0][0]
 
     def test_text_pasted_while_the_picture_holds_never_reaches_the_shell(self):
-        # Ending at once leaves the rest of the stream to the shell on every try; a machine
-        # too busy to write the stream without a pause of 50 ms may cut it now and then, so
-        # one of three tries must leave nothing.
-        leftovers = [self.paste_while_held(seed) for seed in (12, 13, 14)]
-        self.assertIn(b"", leftovers, "pasted text reached the shell: %r" % leftovers[0][:60])
+        # Ending at once leaves the rest of the stream to the shell. A try whose writer
+        # this machine held up for the program's quiet spell (which the program then
+        # rightly takes for the paste's end) tells nothing, so it is done again.
+        for seed in range(12, 22):
+            leftover, longest_pause, took = self.paste_while_held(seed)
+            if longest_pause < 0.8 * self.QUIET and took < 0.8 * self.LONGEST:
+                self.assertEqual(leftover, b"", "pasted text reached the shell")
+                return
+        self.skipTest("this machine held the writer up in each of ten tries")
+
+
+def time_waiting_to_run(pid):
+    """Seconds the process has spent ready to run but waiting for a processor (0 once it
+    is gone: it ran to its end)."""
+    try:
+        with open("/proc/%d/schedstat" % pid) as f:
+            return int(f.read().split()[1]) / 1e9
+    except (FileNotFoundError, ProcessLookupError):
+        return 0.0
+
+
+def read_text(path):
+    """The file's text, or None while it is not there."""
+    try:
+        with open(path) as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
 
 def read_what_the_shell_would(leftover_file):
     """Takes the terminal back as a shell does and reads its input for a second."""
@@ -420,8 +469,7 @@ class JobOnOwnTerminal:
         self.parent, self.master = start_on_own_pty(test, [QUARVEL, path], env, columns, rows,
                                                     shell=shell)
         self.written = bytearray()
-        self.pid = int(wait_for(lambda: os.path.exists(pid_file) and open(pid_file).read(),
-                                TIMEOUT, "the job to start"))
+        self.pid = int(wait_for(lambda: read_text(pid_file), TIMEOUT, "the job to start"))
 
     def read_until(self, condition, what):
         """Reads what the program writes until condition(everything so far) holds."""
@@ -447,8 +495,8 @@ class JobOnOwnTerminal:
         return os.waitstatus_to_exitcode(status)
 
     def running(self):
-        return os.path.exists("/proc/%d" % self.pid) and \
-            open("/proc/%d/stat" % self.pid).read().rsplit(")", 1)[1].split()[0] != "Z"
+        state = read_text("/proc/%d/stat" % self.pid)
+        return state is not None and state.rsplit(")", 1)[1].split()[0] != "Z"
 
 
 class StopAndContinue(unittest.TestCase):
