@@ -18,7 +18,7 @@ from support.program import expected_indices
 from support.wait import wait_for
 from support.window import Viewer, Xvfb
 
-FAILING_READ = os.environ["FAILING_READ"]
+FAILING_READ = os.path.abspath(os.environ["FAILING_READ"])
 xvfb = None
 
 

@@ -14,11 +14,12 @@ WIDTH, HEIGHT, PIXELS = 320, 200, 64000
 
 def quarvel():
     """The program under test, which ctest names in QUARVEL (the build's own, or its
-    sanitized twin); never one that happens to be on the PATH."""
+    sanitized twin); never one that happens to be on the PATH. Absolute, since tests run
+    it from directories of their own."""
     program = os.environ.get("QUARVEL")
     if not program:
         raise RuntimeError("QUARVEL, the program to test, is not set in the environment")
-    return program
+    return os.path.abspath(program)
 
 
 def read_palette(path=PALETTE_FILE):
