@@ -99,3 +99,4 @@ set_tests_properties(package.contents package.install PROPERTIES
   ENVIRONMENT "DEB=${package_file};SOURCE_DIR=${CMAKE_SOURCE_DIR};BUILD_DIR=${CMAKE_BINARY_DIR};WITH_PAGE=${package_with_page};PYTHONDONTWRITEBYTECODE=1"
   TIMEOUT 600)
 set_tests_properties(package.install PROPERTIES SKIP_RETURN_CODE 77)
+set_tests_properties(package.build package.contents package.install PROPERTIES LABELS package)

@@ -8,12 +8,12 @@ code says nothing about the programs, so the batch records each exit code in a f
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from testsupport import Window, wait_for  # noqa: E402
+from support.wait import wait_for
+from support.window import Window
+
 
 def exit_code_lines(name):
     """Batch lines that write the exit code of the program just run into name."""

@@ -12,10 +12,11 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dosbox_session import Session, exit_code_lines  # noqa: E402
-from testsupport import PALETTE, Xvfb, expected_indices, wait_for  # noqa: E402
-from testsupport import BANNER_CP437 as BANNER, program_text  # noqa: E402
+from dosbox_session import Session, exit_code_lines
+from support.files import random_bytes
+from support.program import BANNER_CP437 as BANNER, expected_rows, program_text
+from support.wait import wait_for
+from support.window import Xvfb
 
 USAGE = program_text("usage")
 SCREEN_PIXELS = 320 * 200
@@ -70,7 +71,7 @@ def case_lines(number, command, setup=()):
 
 def pattern(length, seed):
     """Bytes whose colour bytes are never 0, so every drawn pixel shows."""
-    return bytes(((i * seed) >> 1) % 255 + 1 for i in range(length))
+    return random_bytes(length, seed, visible=True)
 
 
 class DosTestCase(unittest.TestCase):
@@ -97,17 +98,13 @@ class DosTestCase(unittest.TestCase):
         for row in range(first, screen.rows):
             self.assert_row(screen, row, b"", attribute)
 
-    def expected_picture(self, data):
-        return [[PALETTE[index] for index in expected_indices(data)[y * 320:(y + 1) * 320]]
-                for y in range(200)]
-
     def wait_for_picture(self, session, data, what, timeout=60, follows_a_picture=False):
         """Waits until the window shows exactly what the file should give.
 
         A picture that follows another in the same session may also show DOSBox's copy
         of its first row at offset 8000h (see dosbox_row_copy_allowed)."""
-        expected = self.expected_picture(data)
-        first_row = self.expected_picture(data[:2 * 320])[0]
+        expected = expected_rows(data)
+        first_row = expected_rows(data[:2 * 320])[0]
         last = []
 
         def wrong_pixels(shown):

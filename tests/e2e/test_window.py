@@ -2,14 +2,15 @@
 exit codes and the console's words for every way a run can end."""
 
 import os
-import random
 import signal
 import threading
 import time
 import unittest
 
-from harness import Files, Viewer
-from testsupport import BANNER, PIXELS, USAGE, Xvfb, expected_indices, wait_for
+from support.files import Files, random_bytes
+from support.program import PIXELS, expected_indices
+from support.wait import wait_for
+from support.window import Viewer, Xvfb
 
 xvfb = None
 
@@ -23,20 +24,19 @@ def tearDownModule():
     xvfb.stop()
 
 
-def random_bytes(count, seed):
-    return random.Random(seed).randbytes(count)
+class Pictures(unittest.TestCase):
+    def setUp(self):
+        self.files = Files(self)
 
-
-class Pictures(Files):
     def show_and_check(self, data, name="image.raw"):
-        viewer = Viewer(xvfb, self.write(name, data))
+        viewer = Viewer(xvfb, self.files.write(name, data))
         try:
             viewer.find_window()
             self.assertEqual(viewer.window_size(), (960, 600))
             expected = expected_indices(data)
             wait_for(lambda: viewer.picture_indices_match(expected) is None, 10, "the whole picture")
             self.assertIsNone(viewer.picture_indices_match(expected))
-            self.assertEqual(viewer.title(), f"QUARVEL - {os.path.join(self.directory, name)}")
+            self.assertEqual(viewer.title(), f"QUARVEL - {self.files.path(name)}")
             viewer.key("space")
             self.assertEqual(viewer.wait_exit(), 0)
             self.assertTrue(viewer.window_gone())
@@ -62,7 +62,7 @@ class Pictures(Files):
 
     def test_a_sparse_file_over_4_gib_is_drawn_whole(self):
         tail = random_bytes(64000 * 2, 5)
-        path = os.path.join(self.directory, "sparse.raw")
+        path = self.files.path("sparse.raw")
         size = (5 << 30) + 2 * 12345
         with open(path, "wb") as out:
             out.truncate(size - len(tail))
@@ -72,10 +72,7 @@ class Pictures(Files):
         try:
             viewer.find_window()
             # The last screenful of pairs lands on every place, starting where the count says.
-            first_pair = (size - len(tail)) // 2
-            expected = bytearray(PIXELS)
-            for n in range(64000):
-                expected[(first_pair + n) % PIXELS] = tail[2 * n + 1]
+            expected = expected_indices(tail, first_pair=(size - len(tail)) // 2)
             wait_for(lambda: viewer.picture_indices_match(expected) is None, 60, "the 5 GiB drawing")
             viewer.key("a")
             self.assertEqual(viewer.wait_exit(), 0)
@@ -83,7 +80,10 @@ class Pictures(Files):
             viewer.kill()
 
 
-class Keys(Files):
+class Keys(unittest.TestCase):
+    def setUp(self):
+        self.files = Files(self)
+
     def test_esc_stops_an_endless_drawing_and_other_keys_do_not(self):
         viewer = Viewer(xvfb, "/dev/urandom")
         try:
@@ -109,10 +109,11 @@ class Keys(Files):
             viewer.kill()
 
     def test_the_picture_holds_until_a_key_and_modifiers_alone_do_not_count(self):
-        viewer = Viewer(xvfb, self.write("a.raw", random_bytes(1000, 6)))
+        viewer = Viewer(xvfb, self.files.write("a.raw", random_bytes(1000, 6)))
         try:
             viewer.find_window()
-            wait_for(lambda: viewer.title() == f"QUARVEL - {self.directory}/a.raw", 5, "the drawing's end")
+            wait_for(lambda: viewer.title() == f"QUARVEL - {self.files.path('a.raw')}", 5,
+                     "the drawing's end")
             viewer.key("shift", "ctrl", "alt")
             time.sleep(0.5)
             self.assertIsNone(viewer.process.poll(), "the hold ended without a keystroke")
@@ -124,7 +125,7 @@ class Keys(Files):
     def test_closing_the_window_stops_the_drawing_and_ends_the_hold(self):
         if not os.environ.get("CLOSE_WINDOW"):
             self.skipTest("built without X11: no tool to close a window as a window manager does")
-        for name in ["/dev/urandom", self.write("a.raw", random_bytes(100, 10))]:
+        for name in ["/dev/urandom", self.files.write("a.raw", random_bytes(100, 10))]:
             with self.subTest(name=name):
                 viewer = Viewer(xvfb, name)
                 try:
@@ -151,7 +152,7 @@ class Keys(Files):
                     viewer.kill()
 
     def test_sigint_during_a_drawing_that_ends_by_itself(self):
-        viewer = Viewer(xvfb, self.write("a.raw", random_bytes(4000, 7)))
+        viewer = Viewer(xvfb, self.files.write("a.raw", random_bytes(4000, 7)))
         try:
             viewer.find_window()
             viewer.process.send_signal(signal.SIGINT)
@@ -161,18 +162,21 @@ class Keys(Files):
             viewer.kill()
 
 
-class BadInput(Files):
+class BadInput(unittest.TestCase):
+    def setUp(self):
+        self.files = Files(self)
+
     def run_failing(self, name, user=None):
         viewer = Viewer(xvfb, name, user=user)
         code = viewer.wait_exit()
         return code, viewer.console_text()
 
     def test_files_that_cannot_be_opened(self):
-        secret = self.write("secret.raw", b"\x00\x01", mode=0o000)
+        secret = self.files.write("secret.raw", b"\x00\x01", mode=0o000)
         cases = [
-            (os.path.join(self.directory, "missing.raw"), None, "no such file or directory"),
-            (os.path.join(self.directory, "missing", "x.raw"), None, "no such file or directory"),
-            (self.directory, None, "it is a directory"),
+            (self.files.path("missing.raw"), None, "no such file or directory"),
+            (self.files.path("missing/x.raw"), None, "no such file or directory"),
+            (self.files.directory, None, "it is a directory"),
             (secret, 65534, "permission denied"),
         ]
         for name, user, reason in cases:
@@ -189,7 +193,7 @@ class BadInput(Files):
 
     def test_a_read_only_file_is_shown_like_any_other(self):
         data = random_bytes(3000, 8)
-        path = self.write("readonly.raw", data, mode=0o444)
+        path = self.files.write("readonly.raw", data, mode=0o444)
         viewer = Viewer(xvfb, path, user=65534)
         try:
             viewer.find_window()
@@ -201,7 +205,7 @@ class BadInput(Files):
             viewer.kill()
 
     def test_a_fifo_is_drawn_until_its_writer_closes(self):
-        path = os.path.join(self.directory, "fifo")
+        path = self.files.path("fifo")
         os.mkfifo(path)
         data = random_bytes(50001, 9)
         viewer = Viewer(xvfb, path)
@@ -227,7 +231,7 @@ class BadInput(Files):
             viewer.kill()
 
     def test_a_fifo_that_never_sends_still_answers_esc(self):
-        path = os.path.join(self.directory, "fifo")
+        path = self.files.path("fifo")
         os.mkfifo(path)
         viewer = Viewer(xvfb, path)
         with open(path, "wb"):
@@ -246,7 +250,7 @@ class BadInput(Files):
                 viewer.kill()
 
     def test_what_a_paused_fifo_gave_is_shown_while_it_waits(self):
-        path = os.path.join(self.directory, "fifo")
+        path = self.files.path("fifo")
         os.mkfifo(path)
         data = random_bytes(128000, 15)
         viewer = Viewer(xvfb, path)
@@ -265,7 +269,7 @@ class BadInput(Files):
                 viewer.kill()
 
     def test_a_file_that_shrinks_while_it_is_read(self):
-        path = self.write("shrinking.raw", b"\x01\x02" * (100 << 20))
+        path = self.files.write("shrinking.raw", b"\x01\x02" * (100 << 20))
         viewer = Viewer(xvfb, path)
         try:
             viewer.find_window()
@@ -275,17 +279,6 @@ class BadInput(Files):
             self.assertEqual(viewer.wait_exit(), 0)
         finally:
             viewer.kill()
-
-
-class Usage(unittest.TestCase):
-    def test_every_argument_count_but_one_shows_the_usage_screen(self):
-        for arguments in [[], ["a.raw", "b.raw"], ["a", "b", "c"]]:
-            with self.subTest(arguments=arguments):
-                viewer = Viewer(xvfb, *arguments)
-                self.assertEqual(viewer.wait_exit(), 0)
-                # No terminal: plain lines on standard error.
-                self.assertEqual(viewer.console_text(), f"{BANNER}\n\n{USAGE}\n")
-                self.assertEqual(viewer.standard_output(), b"")
 
 
 if __name__ == "__main__":

@@ -2,47 +2,19 @@
 signal that ends a process, with and without job control, and display servers that
 accept a connection and never answer.
 
-Needs QUARVEL (the program) in the environment.
+Needs QUARVEL (the program) in the environment and tests/ on PYTHONPATH.
 """
 
 import os
 import signal
 import socket
-import subprocess
-import sys
 import tempfile
 import threading
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(HERE, "..", "terminal"))
-from terminal_test import (PANE_SCRIPT, QUARVEL, TIMEOUT, UPPER_HALF_BLOCK, Files,  # noqa: E402
-                           Pane, random_screen)
-from testsupport import Tmux, Xvfb, wait_for  # noqa: E402
-
-
-class ShellPane(Pane):
-    """quarvel FILE in a tmux pane, under sh with or without job control, with extra
-    environment."""
-
-    def __init__(self, test, file_name, job_control=False, **env):
-        self.terminal = Tmux(80, 25)
-        test.addCleanup(self.close)
-        self.directory = self.terminal.directory
-        script = os.path.join(self.directory, "pane.sh")
-        with open(script, "w") as out:
-            out.write(PANE_SCRIPT)
-        settings = dict(QUARVEL=QUARVEL, COLORTERM="truecolor", **env)
-        # Only the display a test names: otherwise the terminal is the screen.
-        self.terminal.start("env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                            *("%s=%s" % item for item in settings.items()),
-                            "sh", "-m" if job_control else "+m", script, file_name,
-                            directory=self.directory)
-        self.pid = int(wait_for(lambda: self.read_file("pid"), TIMEOUT, "the program to start"))
-
-    def close(self):
-        self.terminal.stop()
+from support.files import Files, random_bytes
+from support.terminal import TIMEOUT, UPPER_HALF_BLOCK, Pane
+from support.window import Xvfb
 
 
 def ending_signals():
@@ -57,16 +29,17 @@ def ending_signals():
 
 class Signals(unittest.TestCase):
     def test_every_ending_signal_gives_the_terminal_back_first(self):
-        path = Files(self).write("picture.raw", random_screen(11))
+        path = Files(self).write("picture.raw", random_bytes(128000, 11))
         for job_control in (False, True):
             for number in ending_signals():
                 name = signal.Signals(number).name if number in signal.Signals else str(number)
                 with self.subTest(signal=name, job_control=job_control):
-                    pane = ShellPane(self, path, job_control=job_control)
+                    pane = Pane(self, path, job_control=job_control)
                     pane.wait_for_graphics()
                     os.kill(pane.pid, number)
                     self.assertEqual(pane.wait_for_exit(), 128 + number)
                     pane.assert_terminal_given_back(self)
+                    self.assertNotIn("^C", pane.screen_text(), "only a break says ^C")
                     pane.close()
 
 
@@ -139,19 +112,19 @@ class SilentDisplays(unittest.TestCase):
                 ("silent Wayland socket", lambda: SilentListener(wayland=True))]
 
     def test_the_terminal_takes_over_from_a_display_that_never_answers(self):
-        path = Files(self).write("picture.raw", random_screen(12))
+        path = Files(self).write("picture.raw", random_bytes(128000, 12))
         for name, server_type in self.servers():
             with self.subTest(server=name):
                 server = server_type()
                 self.addCleanup(server.close)
-                pane = ShellPane(self, path, **server.env)
+                pane = Pane(self, path, **server.env)
                 pane.wait_for_graphics()
                 pane.send("a")
                 self.assertEqual(pane.wait_for_exit(), 0)
                 pane.assert_terminal_given_back(self)
 
     def test_ctrl_c_while_the_display_is_asked_ends_the_program_with_255(self):
-        path = Files(self).write("picture.raw", random_screen(13))
+        path = Files(self).write("picture.raw", random_bytes(128000, 13))
         servers = [("silent X listener", SilentListener),
                    ("silent Wayland socket", lambda: SilentListener(wayland=True))]
         for name, server_type in servers:
@@ -159,7 +132,7 @@ class SilentDisplays(unittest.TestCase):
                 server = server_type()
                 self.addCleanup(server.close)
                 # Under job control, so that the Ctrl+C reaches the program alone, not the shell.
-                pane = ShellPane(self, path, job_control=True, **server.env)
+                pane = Pane(self, path, job_control=True, **server.env)
                 self.assertTrue(server.connected.wait(TIMEOUT), "the program never asked the display")
                 pane.send("C-c")
                 self.assertEqual(pane.wait_for_exit(), 255)

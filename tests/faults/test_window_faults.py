@@ -2,25 +2,23 @@
 say they are empty, names that hide or run long, a FIFO nobody writes to, and signals a
 parent chose to ignore.
 
-Needs QUARVEL (the program) and FAILING_READ (the LD_PRELOAD library) in the environment.
+Needs QUARVEL (the program) and FAILING_READ (the LD_PRELOAD library) in the environment
+and tests/ on PYTHONPATH.
 """
 
 import os
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-from harness import Files, Viewer  # noqa: E402
-from testsupport import Window, Xvfb, expected_indices, wait_for  # noqa: E402
+from support.files import Files, random_bytes
+from support.program import expected_indices
+from support.wait import wait_for
+from support.window import Viewer, Xvfb
 
-QUARVEL = os.environ["QUARVEL"]
-FAILING_READ = os.environ["FAILING_READ"]
+FAILING_READ = os.path.abspath(os.environ["FAILING_READ"])
 xvfb = None
 
 
@@ -33,40 +31,6 @@ def tearDownModule():
     xvfb.stop()
 
 
-class Run(Viewer):
-    """quarvel in a window, started through a prefix command or with extra environment."""
-
-    def __init__(self, arguments, prefix=(), **env):
-        self.xvfb = xvfb
-        self.errors = tempfile.TemporaryFile()
-        self.output = tempfile.TemporaryFile()
-        self.process = subprocess.Popen([*prefix, QUARVEL, *arguments], env=xvfb.env(**env),
-                                        stdin=subprocess.DEVNULL, stdout=self.output,
-                                        stderr=self.errors, start_new_session=True)
-        self.screen = Window(xvfb.env())
-        self.window = None
-
-    def program_pid(self):
-        """The program's own process id, under whatever started it."""
-        found = subprocess.run(["pgrep", "-s", str(self.process.pid), "-x",
-                                os.path.basename(QUARVEL)[:15]],
-                               capture_output=True, text=True).stdout.split()
-        return int(found[0]) if found else None
-
-    def find_window(self, timeout=30):
-        pid = wait_for(self.program_pid, timeout, "the program")
-
-        def visible():
-            if self.process.poll() is not None:
-                raise AssertionError(f"ended with {self.process.returncode} before its window "
-                                     f"showed: {self.console_text()!r}")
-            return self.screen.search(pid)
-
-        self.window = wait_for(visible, timeout, "the window")
-        self.screen.focus()
-        return self.window
-
-
 def waiting_in(pid):
     """What the process waits for in the kernel, as /proc names it."""
     try:
@@ -76,17 +40,16 @@ def waiting_in(pid):
         return ""
 
 
-def pseudo_random(count, seed):
-    return bytes((n * 37 + seed + (n >> 8) * 11) & 255 for n in range(count))
+class Data(unittest.TestCase):
+    def setUp(self):
+        self.files = Files(self)
 
-
-class Data(Files):
     def test_a_read_error_part_way_keeps_the_picture_then_says_so_and_fails(self):
-        data = pseudo_random(128000, 1)
+        data = random_bytes(128000, 1)
         for good_bytes in [0, 3001, 40000]:
             with self.subTest(good_bytes=good_bytes):
-                path = self.write("disk.raw", data)
-                run = Run([path], LD_PRELOAD=FAILING_READ, FAILING_READ_PATH=path,
+                path = self.files.write("disk.raw", data)
+                run = Viewer(xvfb, path, LD_PRELOAD=FAILING_READ, FAILING_READ_PATH=path,
                           FAILING_READ_AFTER=str(good_bytes))
                 try:
                     run.find_window()
@@ -104,7 +67,7 @@ class Data(Files):
 
     def test_a_file_that_says_it_is_empty_is_read_to_its_end(self):
         # /proc/PID/cmdline: size 0 to stat, the arguments to read.
-        words = [pseudo_random(3000, 7).replace(b"\0", b"x"), b"tail"]
+        words = [random_bytes(3000, 7).replace(b"\0", b"x"), b"tail"]
         holder = subprocess.Popen([sys.executable, "-c", "import time; time.sleep(60)", *words])
         try:
             path = f"/proc/{holder.pid}/cmdline"
@@ -116,7 +79,7 @@ class Data(Files):
 
             data = wait_for(arguments, 10, "the holder's arguments")
             self.assertEqual(os.stat(path).st_size, 0)
-            run = Run([path])
+            run = Viewer(xvfb, path)
             try:
                 run.find_window()
                 expected = expected_indices(data)
@@ -131,16 +94,19 @@ class Data(Files):
             holder.wait()
 
 
-class Names(Files):
+class Names(unittest.TestCase):
+    def setUp(self):
+        self.files = Files(self)
+
     def test_a_long_name_keeps_its_end_in_the_title_and_whole_in_messages(self):
-        deep = self.directory
+        deep = self.files.directory
         for level in range(4):
             deep = os.path.join(deep, f"{level}" * 200)
             os.mkdir(deep)
         path = os.path.join(deep, "the-file's-own-name.raw")
         with open(path, "wb") as out:
-            out.write(pseudo_random(2000, 3))
-        run = Run([path])
+            out.write(random_bytes(2000, 3))
+        run = Viewer(xvfb, path)
         try:
             run.find_window()
             title = run.title()
@@ -153,7 +119,7 @@ class Names(Files):
         finally:
             run.kill()
         missing = path + "-missing"
-        run = Run([missing])
+        run = Viewer(xvfb, missing)
         self.assertEqual(run.wait_exit(), 1)
         self.assertEqual(run.console_text(),
                          f"QUARVEL: cannot open {missing}: no such file or directory\n")
@@ -161,11 +127,11 @@ class Names(Files):
     def test_invisible_format_characters_are_escaped_in_the_title_and_the_message(self):
         name = "photo\u202egnp.raw"  # shows as "photowar.png" unescaped
         shown = "photo\\xE2\\x80\\xAEgnp.raw"
-        path = self.write(name, pseudo_random(1000, 4))
-        run = Run([path])
+        path = self.files.write(name, random_bytes(1000, 4))
+        run = Viewer(xvfb, path)
         try:
             run.find_window()
-            self.assertEqual(run.title(), f"QUARVEL - {self.directory}/{shown}")
+            self.assertEqual(run.title(), f"QUARVEL - {self.files.directory}/{shown}")
             run.key("space")
             self.assertEqual(run.wait_exit(), 0)
         finally:
@@ -173,7 +139,7 @@ class Names(Files):
         for hidden, escaped in [("\u2066", "\\xE2\\x81\\xA6"), ("\u200b", "\\xE2\\x80\\x8B"),
                                 ("\ufeff", "\\xEF\\xBB\\xBF"), ("\u061c", "\\xD8\\x9C")]:
             with self.subTest(escaped=escaped):
-                run = Run([f"a{hidden}b.raw"])
+                run = Viewer(xvfb, f"a{hidden}b.raw")
                 self.assertEqual(run.wait_exit(), 1)
                 self.assertEqual(run.console_text(),
                                  f"QUARVEL: cannot open a{escaped}b.raw: "
@@ -182,17 +148,20 @@ class Names(Files):
     def test_a_name_too_long_for_the_system_is_called_so(self):
         for name in ["n" * 300, "/".join(["d" * 250] * 20)]:
             with self.subTest(length=len(name)):
-                run = Run([name])
+                run = Viewer(xvfb, name)
                 self.assertEqual(run.wait_exit(), 1)
                 self.assertEqual(run.console_text(),
                                  f"QUARVEL: cannot open {name}: the name is too long\n")
 
 
-class Interruptions(Files):
+class Interruptions(unittest.TestCase):
+    def setUp(self):
+        self.files = Files(self)
+
     def test_ctrl_c_while_a_fifo_waits_for_a_writer_is_only_a_break(self):
-        path = os.path.join(self.directory, "fifo")
+        path = os.path.join(self.files.directory, "fifo")
         os.mkfifo(path)
-        run = Run([path])
+        run = Viewer(xvfb, path)
         try:
             # The program blocks in open; the FIFO then has a reader.
             wait_for(lambda: any(w in waiting_in(run.process.pid) for w in ("partner", "fifo")), 10,
@@ -204,13 +173,13 @@ class Interruptions(Files):
             run.kill()
 
     def test_signals_ignored_at_start_stay_ignored(self):
-        path = self.write("picture.raw", pseudo_random(128000, 5))
+        path = self.files.write("picture.raw", random_bytes(128000, 5))
         # nohup ignores SIGHUP; sh starts a background job with SIGINT ignored.
         cases = [("nohup", ["nohup"], signal.SIGHUP),
                  ("background job", ["sh", "-c", '"$@" &\nwait $!', "sh"], signal.SIGINT)]
         for name, prefix, ignored in cases:
             with self.subTest(parent=name):
-                run = Run([path], prefix=prefix)
+                run = Viewer(xvfb, path, prefix=prefix)
                 try:
                     run.find_window()
                     os.kill(run.program_pid(), ignored)

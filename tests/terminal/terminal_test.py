@@ -1,33 +1,26 @@
 """The built quarvel drawing in a real terminal: tmux for what the user sees and the keys,
 a pseudo-terminal of the test's own for the bytes the program writes.
 
-Needs QUARVEL (the program) in the environment.
+Needs QUARVEL (the program) in the environment and tests/ on PYTHONPATH.
 """
 
-import fcntl
 import os
-import pty
-import random
 import re
 import select
-import shutil
 import signal
-import struct
 import subprocess
-import sys
-import tempfile
 import termios
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from testsupport import BANNER, PALETTE, USAGE, Tmux, wait_for  # noqa: E402
+from support.files import Files, random_bytes
+from support.program import BANNER, PALETTE, USAGE, expected_indices, quarvel
+from support.terminal import (TIMEOUT, UPPER_HALF_BLOCK, Pane, environment_without_display,
+                              start_on_own_pty)
+from support.wait import wait_for
 
-QUARVEL = os.environ["QUARVEL"]
-
-UPPER_HALF_BLOCK = "\u2580"
+QUARVEL = quarvel()
 NOWHERE_LINE = "QUARVEL: nowhere to show the picture: no graphical display and no terminal"
-TIMEOUT = 15.0
 
 
 # The xterm colour (cube or grey ramp) each VGA palette entry shows as without 24-bit colour,
@@ -66,201 +59,30 @@ def colour_256(index):
     return ("xterm", XTERM_256_OF_VGA[index])
 
 
-def random_screen(seed):
-    return random.Random(seed).randbytes(128000)
-
-
 def expected_cells(screen, columns, rows, colour):
     """What each cell must show: every k-th pixel of every k-th pair of rows."""
     k = SCALE_FOR_SIZE[(columns, rows)]
+    picture = expected_indices(screen)
 
     def pixel(x, y):
-        return screen[2 * (y * 320 + x) + 1]
+        return picture[y * 320 + x]
 
     return {(c, r): (UPPER_HALF_BLOCK, colour(pixel(c * k, 2 * r * k)),
                      colour(pixel(c * k, (2 * r + 1) * k)))
             for r in range(200 // (2 * k)) for c in range(320 // k)}
 
 
-SGR = re.compile(r"\x1b\[([0-9;]*)m")
-
-
-def sgr_colour(params, i):
-    """The colour that starts at params[i] (38 or 48), and the index after it."""
-    if params[i + 1] == 2:
-        return ("rgb", tuple(params[i + 2:i + 5])), i + 5
-    return ("xterm", params[i + 2]), i + 3
-
-
-def parse_capture(text):
-    """capture-pane -p -e output as {(column, row): (character, fg, bg)}."""
-    cells = {}
-    fg = bg = None
-    for row, line in enumerate(text.split("\n")):
-        column, position = 0, 0
-        while position < len(line):
-            match = SGR.match(line, position)
-            if match is None:
-                cells[(column, row)] = (line[position], fg, bg)
-                column += 1
-                position += 1
-                continue
-            position = match.end()
-            params = [int(p) if p else 0 for p in match.group(1).split(";")]
-            i = 0
-            while i < len(params):
-                p = params[i]
-                if p == 0:
-                    fg = bg = None
-                elif p in (38, 48):
-                    value, i = sgr_colour(params, i)
-                    if p == 38:
-                        fg = value
-                    else:
-                        bg = value
-                    continue
-                elif 30 <= p <= 37 or 90 <= p <= 97:
-                    fg = ("xterm", p - 30 if p < 90 else p - 82)
-                elif 40 <= p <= 47 or 100 <= p <= 107:
-                    bg = ("xterm", p - 40 if p < 100 else p - 92)
-                elif p == 39:
-                    fg = None
-                elif p == 49:
-                    bg = None
-                i += 1
-    return cells
-
-
-def differences(expected, shown, limit=5):
-    wrong = [(place, want, shown.get(place)) for place, want in sorted(expected.items())
-             if shown.get(place) != want]
-    lines = ["cell %s: want %s, shown %s" % item for item in wrong[:limit]]
-    return "%d of %d cells differ\n%s" % (len(wrong), len(expected), "\n".join(lines))
-
-
 def expected_space_cells(screen, columns, rows, colour):
     """What each cell must show with one pixel to a cell: a space in its colour."""
     k = SCALE_FOR_SIZE_IN_SPACES[(columns, rows)]
-    return {(c, r): (" ", None, colour(screen[2 * (r * k * 320 + c * k) + 1]))
+    picture = expected_indices(screen)
+    return {(c, r): (" ", None, colour(picture[r * k * 320 + c * k]))
             for r in range(200 // k) for c in range(320 // k)}
-
-
-def environment_without_display(**extra):
-    env = {k: v for k, v in os.environ.items()
-           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "COLORTERM", "TMUX")}
-    env.update(extra)
-    return env
-
-
-# The shell in the pane notes the terminal's modes before and after, the program's
-# process id and its exit status, then stays so that the screen can be read.
-PANE_SCRIPT = """\
-ulimit -c 0
-stty -a > before
-sh -c 'echo $$ > pid.new && mv pid.new pid && exec "$0" "$@"' "$QUARVEL" "$1"
-status=$?
-stty -a > after
-echo $status > status.new && mv status.new status
-exec sleep 600
-"""
-
-
-class Pane:
-    """quarvel FILE in a tmux pane of its own server."""
-
-    def __init__(self, test, file_name, columns=80, rows=25, colorterm="truecolor",
-                 **environment):
-        self.terminal = Tmux(columns, rows)
-        test.addCleanup(self.terminal.stop)
-        self.directory = self.terminal.directory
-        script = os.path.join(self.directory, "pane.sh")
-        with open(script, "w") as out:
-            out.write(PANE_SCRIPT)
-        extra = {"QUARVEL": QUARVEL}
-        if colorterm:
-            extra["COLORTERM"] = colorterm
-        extra.update(environment)
-        # The pane starts without the test's display, so that the terminal is the screen.
-        self.terminal.start("env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "COLORTERM",
-                            *("%s=%s" % item for item in extra.items()),
-                            "sh", script, file_name, directory=self.directory)
-        self.pid = int(wait_for(lambda: self.read_file("pid"), TIMEOUT, "the program to start"))
-
-    def tmux(self, *arguments):
-        return self.terminal.command(*arguments)
-
-    def read_file(self, name):
-        try:
-            with open(os.path.join(self.directory, name)) as f:
-                return f.read().strip()
-        except FileNotFoundError:
-            return None
-
-    def cells(self):
-        return parse_capture(self.terminal.capture(colours=True, trailing_spaces=True))
-
-    def screen_text(self):
-        return self.terminal.capture()
-
-    def show(self, variable):
-        return self.terminal.show(variable)
-
-    def send(self, *keys):
-        self.terminal.send(*keys)
-
-    def send_bytes(self, data):
-        self.terminal.send_bytes(data)
-
-    def resize(self, columns, rows):
-        self.terminal.resize(columns, rows)
-
-    def wait_for_picture(self, expected, timeout=TIMEOUT):
-        """Polls until the pane shows the expected cells; fails with the differences."""
-        deadline = time.monotonic() + timeout
-        while True:
-            shown = self.cells()
-            if all(shown.get(place) == want for place, want in expected.items()):
-                return shown
-            if time.monotonic() > deadline:
-                raise AssertionError("picture never shown: " + differences(expected, shown))
-            time.sleep(0.05)
-
-    def wait_for_graphics(self):
-        wait_for(lambda: self.show("alternate_on") == "1", TIMEOUT, "the alternate screen")
-        wait_for(lambda: UPPER_HALF_BLOCK in self.screen_text(), TIMEOUT, "the first frame")
-
-    def running(self):
-        return self.read_file("status") is None
-
-    def wait_for_exit(self):
-        return int(wait_for(lambda: self.read_file("status"), TIMEOUT, "the program to end"))
-
-    def modes(self, name):
-        # The size is no mode: a test may resize the terminal meanwhile.
-        return re.sub(r"rows \d+; columns \d+; ", "", self.read_file(name))
-
-    def assert_terminal_given_back(self, test):
-        test.assertEqual(self.modes("before"), self.modes("after"), "stty -a differs")
-        test.assertEqual(self.show("alternate_on"), "0", "still on the alternate screen")
-        test.assertEqual(self.show("cursor_flag"), "1", "the cursor stays hidden")
-        test.assertNotIn(UPPER_HALF_BLOCK, self.screen_text(), "the picture is left on screen")
-
-
-class Files:
-    def __init__(self, test):
-        self.directory = tempfile.mkdtemp(prefix="quarvel-files-")
-        test.addCleanup(shutil.rmtree, self.directory, True)
-
-    def write(self, name, data):
-        path = os.path.join(self.directory, name)
-        with open(path, "wb") as f:
-            f.write(data)
-        return path
 
 
 class PictureInTmux(unittest.TestCase):
     def test_truecolour_cells_at_each_size_and_after_resizes(self):
-        screen = random_screen(4)
+        screen = random_bytes(128000, 4)
         path = Files(self).write("picture.raw", screen)
         pane = Pane(self, path, 80, 25, "truecolor")
         for columns, rows in ((80, 25), (160, 50), (100, 30)):
@@ -279,7 +101,7 @@ class PictureInTmux(unittest.TestCase):
         pane.assert_terminal_given_back(self)
 
     def test_without_truecolour_the_nearest_of_256_colours(self):
-        screen = random_screen(5)
+        screen = random_bytes(128000, 5)
         path = Files(self).write("picture.raw", screen)
         for colorterm in (None, "yes"):
             with self.subTest(COLORTERM=colorterm):
@@ -313,7 +135,7 @@ class KeysInTmux(unittest.TestCase):
         pane.assert_terminal_given_back(self)
 
     def test_the_held_picture_waits_for_a_key_not_for_reports(self):
-        path = Files(self).write("picture.raw", random_screen(6))
+        path = Files(self).write("picture.raw", random_bytes(128000, 6))
         pane = Pane(self, path)
         pane.wait_for_graphics()
         reports = [b"\x1b[I", b"\x1b[O", b"\x1b[<0;10;5M", b"\x1b[<0;10;5m", b"\x1b[M !!",
@@ -327,41 +149,25 @@ class KeysInTmux(unittest.TestCase):
         self.assertEqual(pane.wait_for_exit(), 0)
         pane.assert_terminal_given_back(self)
 
-    def test_every_way_out_gives_the_terminal_back(self):
-        path = Files(self).write("picture.raw", random_screen(7))
-        ways_out = [("Ctrl+C", lambda pane: pane.send("C-c"), 255, True),
-                    ("SIGINT", lambda pane: os.kill(pane.pid, signal.SIGINT), 255, True),
-                    ("SIGTERM", lambda pane: os.kill(pane.pid, signal.SIGTERM), 128 + 15, False),
-                    ("SIGHUP", lambda pane: os.kill(pane.pid, signal.SIGHUP), 128 + 1, False),
-                    ("SIGQUIT", lambda pane: os.kill(pane.pid, signal.SIGQUIT), 128 + 3, False)]
-        for name, leave, status, writes_break in ways_out:
+    def test_a_break_gives_the_terminal_back_and_says_so(self):
+        # The signals that end the program are the faults' tests' (test_terminal_faults).
+        path = Files(self).write("picture.raw", random_bytes(128000, 7))
+        breaks = [("Ctrl+C", lambda pane: pane.send("C-c")),
+                  ("SIGINT", lambda pane: os.kill(pane.pid, signal.SIGINT))]
+        for name, leave in breaks:
             with self.subTest(way_out=name):
                 pane = Pane(self, path)
                 pane.wait_for_graphics()
                 leave(pane)
-                self.assertEqual(pane.wait_for_exit(), status)
+                self.assertEqual(pane.wait_for_exit(), 255)
                 pane.assert_terminal_given_back(self)
-                self.assertEqual("^C" in pane.screen_text(), writes_break)
-
-
-def start_on_own_pty(test, arguments, env, columns, rows):
-    """Starts quarvel on a pseudo-terminal of the test's own, of the given size; returns its
-    pid and the terminal's master side."""
-    pid, master = pty.fork()
-    if pid == 0:
-        try:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-            os.execve(QUARVEL, [QUARVEL, *arguments], env)
-        finally:
-            os._exit(127)
-    test.addCleanup(os.close, master)
-    return pid, master
+                self.assertIn("^C", pane.screen_text())
 
 
 def run_in_own_terminal(test, arguments, env, until_drawn, then_keys, columns=80, rows=25):
     """Runs quarvel on a pseudo-terminal of the test's own: until_drawn(output) says when
     to type then_keys. Returns every byte the program wrote and its exit status."""
-    pid, master = start_on_own_pty(test, arguments, env, columns, rows)
+    pid, master = start_on_own_pty(test, [QUARVEL, *arguments], env, columns, rows)
     written = bytearray()
     typed = False
     deadline = time.monotonic() + TIMEOUT
@@ -412,7 +218,7 @@ class TrafficOnOwnTerminal(unittest.TestCase):
 
     def test_an_unreachable_display_falls_back_to_the_terminal(self):
         env = environment_without_display(DISPLAY=":4321")
-        path = Files(self).write("picture.raw", random_screen(8))
+        path = Files(self).write("picture.raw", random_bytes(128000, 8))
         out, status = run_in_own_terminal(
             self, [path], env, lambda out: out.count(UPPER_HALF_BLOCK.encode()) >= 80 * 25, b"x")
         self.assertEqual(status, 0)
@@ -424,7 +230,7 @@ def run_on_slow_terminal(test, arguments, env, bytes_per_second, columns, rows):
     """Runs quarvel on a pseudo-terminal that takes its output at a slow link's rate, and
     types Esc once the first frame is part way out. Returns the bytes it wrote after the
     Esc, the seconds it took to end, and its exit status."""
-    pid, master = start_on_own_pty(test, arguments, env, columns, rows)
+    pid, master = start_on_own_pty(test, [QUARVEL, *arguments], env, columns, rows)
     written = 0
     after_escape = 0
     escape_at = None
@@ -468,20 +274,16 @@ class KeysAsTheyArrive(unittest.TestCase):
                 self.assertIn("^C", pane.screen_text())
 
     def escape_amid_a_repeating_key(self):
-        """One run: True when the Esc ended it."""
-        pid, master = pty.fork()
-        if pid == 0:
-            try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-                os.execve(QUARVEL, [QUARVEL, "/dev/urandom"],
-                          environment_without_display(COLORTERM="truecolor"))
-            finally:
-                os._exit(127)
+        """One run: True when the Esc ended it, False when it did not, None when this
+        machine kept the program from running for a part of the 25 ms after the Esc."""
+        pid, master = start_on_own_pty(self, [QUARVEL, "/dev/urandom"],
+                                       environment_without_display(COLORTERM="truecolor"))
         ended = False
         started = time.monotonic()
         last_output = started
         next_key = started
         typed_escape = False
+        held_at_escape = held_after_escape = None
         while time.monotonic() - started < 5:
             now = time.monotonic()
             try:
@@ -490,33 +292,47 @@ class KeysAsTheyArrive(unittest.TestCase):
                         raise OSError
                     # A frame starts after a quiet spell: type Esc then, between repeats.
                     if not typed_escape and now - started > 0.5 and now - last_output > 0.008:
+                        held_at_escape = time_waiting_to_run(pid)
                         os.write(master, b"\x1b")
                         typed_escape = True
-                        next_key = now + 0.025
+                        # From the Esc as written: this process too may have been held up.
+                        next_key = time.monotonic() + 0.025
                     last_output = now
             except OSError:
                 ended = True
                 break
             if now >= next_key:
+                if typed_escape and held_after_escape is None:
+                    held_after_escape = time_waiting_to_run(pid)
                 os.write(master, b"x")
                 next_key = now + 0.033
         if not ended:
             os.kill(pid, signal.SIGKILL)
         _, status = os.waitpid(pid, 0)
-        os.close(master)
         self.assertTrue(typed_escape, "no frame was seen")
         if ended:
             self.assertEqual(os.waitstatus_to_exitcode(status), 0)
-        return ended
+            return True
+        if held_after_escape is None or held_after_escape - held_at_escape > 0.005:
+            return None
+        return False
 
     def test_escape_amid_a_repeating_key_stops_the_drawing(self):
         # A key repeating 30 times a second, with Esc typed between two repeats just as a
         # frame goes out: Esc is told from Alt and a key by when it arrived, not by when
-        # the next frame came. Reading once a frame misses it every time; a machine too
-        # busy to run the program within those 25 ms may miss it now and then, so one of
-        # three tries must see it.
-        self.assertTrue(any(self.escape_amid_a_repeating_key() for _ in range(3)),
-                        "Esc between repeated keys was taken for Alt and a key")
+        # the next frame came. Reading once a frame misses it every time. A try in which
+        # this machine kept the program waiting for a processor tells nothing and is done
+        # again; a busy machine may still hand the program the Esc late now and then, so
+        # one of three tries in which the program could run must see it.
+        misses = 0
+        for _ in range(10):
+            seen = self.escape_amid_a_repeating_key()
+            if seen:
+                return
+            misses += seen is False
+            if misses == 3:
+                self.fail("Esc between repeated keys was taken for Alt and a key")
+        self.skipTest("this machine kept the program waiting in most of ten tries")
 
     def test_escape_is_acted_on_while_a_slow_link_takes_a_frame(self):
         # 200x60 cells in 24-bit colour are about half a megabyte a frame: more than 3 s
@@ -533,7 +349,7 @@ class PausedData(unittest.TestCase):
     def test_what_a_paused_pipe_gave_is_shown_while_it_waits(self):
         # The writer gives one screen and then waits, as a slow producer does; the whole
         # screen must show while it waits, not only once more data comes.
-        screen = random_screen(11)
+        screen = random_bytes(128000, 11)
         fifo = os.path.join(Files(self).directory, "paused.fifo")
         os.mkfifo(fifo)
         pane = Pane(self, fifo)
@@ -548,29 +364,61 @@ class PausedData(unittest.TestCase):
 
 
 class InputLeftOver(unittest.TestCase):
+    # The program takes a paste until it pauses for 50 ms, for at most a second.
+    QUIET, LONGEST = 0.05, 1.0
+
     def paste_while_held(self, seed):
-        """One run: what of a paste streaming in reached the shell after the program."""
+        """One run of a paste streaming in, as over a network, whose first key ends the
+        hold. Returns what of it reached the shell after the program, the longest the
+        writer may have paused between two writes and the time the whole paste took."""
         files = Files(self)
-        path = files.write("picture.raw", random_screen(seed))
-        leftover = os.path.join(files.directory, "leftover")
+        path = files.write("picture.raw", random_bytes(128000, seed))
+        leftover = files.path("leftover")
         job = JobOnOwnTerminal(self, path, leftover_file=leftover)
         job.read_until(lambda out: out.count(UPPER_HALF_BLOCK.encode()) >= 80 * 25,
                        "the picture")
-        # A paste that streams in, as over a network: its first key ends the hold.
-        os.write(job.master, b"x" + b"echo leaked\r" * 5)
-        for _ in range(100):
-            os.write(job.master, b"echo leaked\r")
+        # Each write happened between the times noted before and after it.
+        writes = []
+        for chunk in [b"x" + b"echo leaked\r" * 5] + [b"echo leaked\r"] * 30:
+            before = time.monotonic()
+            os.write(job.master, chunk)
+            writes.append((before, time.monotonic()))
             time.sleep(0.003)
         self.assertEqual(job.wait_for_exit(), 0)
+        longest_pause = max(after - before for (before, _), (_, after) in zip(writes, writes[1:]))
         with open(leftover, "rb") as f:
-            return f.read()
+            return f.read(), longest_pause, writes[-1][1] - writes[0][0]
 
     def test_text_pasted_while_the_picture_holds_never_reaches_the_shell(self):
-        # Ending at once leaves the rest of the stream to the shell on every try; a machine
-        # too busy to write the stream without a pause of 50 ms may cut it now and then, so
-        # one of three tries must leave nothing.
-        leftovers = [self.paste_while_held(seed) for seed in (12, 13, 14)]
-        self.assertIn(b"", leftovers, "pasted text reached the shell: %r" % leftovers[0][:60])
+        # Ending at once leaves the rest of the stream to the shell. A try whose writer
+        # this machine held up for the program's quiet spell (which the program then
+        # rightly takes for the paste's end) tells nothing, so it is done again.
+        for seed in range(12, 22):
+            leftover, longest_pause, took = self.paste_while_held(seed)
+            if longest_pause < 0.8 * self.QUIET and took < 0.8 * self.LONGEST:
+                self.assertEqual(leftover, b"", "pasted text reached the shell")
+                return
+        self.skipTest("this machine held the writer up in each of ten tries")
+
+
+def time_waiting_to_run(pid):
+    """Seconds the process has spent ready to run but waiting for a processor (0 once it
+    is gone: it ran to its end)."""
+    try:
+        with open("/proc/%d/schedstat" % pid) as f:
+            return int(f.read().split()[1]) / 1e9
+    except (FileNotFoundError, ProcessLookupError):
+        return 0.0
+
+
+def read_text(path):
+    """The file's text, or None while it is not there."""
+    try:
+        with open(path) as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
 
 def read_what_the_shell_would(leftover_file):
     """Takes the terminal back as a shell does and reads its input for a second."""
@@ -600,30 +448,28 @@ class JobOnOwnTerminal:
         directory = Files(test).directory
         pid_file = os.path.join(directory, "pid")
         env = environment_without_display(COLORTERM="truecolor")
-        self.parent, self.master = pty.fork()
-        if self.parent == 0:
-            try:
-                fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
-                job = os.fork()
-                if job == 0:
-                    os.setpgid(0, 0)
-                    signal.signal(signal.SIGTTOU, signal.SIG_IGN)
-                    os.tcsetpgrp(0, os.getpgrp())
-                    signal.signal(signal.SIGTTOU, signal.SIG_DFL)
-                    os.execve(QUARVEL, [QUARVEL, path], env)
-                with open(pid_file + ".new", "w") as f:
-                    f.write(str(job))
-                os.rename(pid_file + ".new", pid_file)
-                _, status = os.waitpid(job, 0)
-                if leftover_file:
-                    read_what_the_shell_would(leftover_file)
-                os._exit(os.waitstatus_to_exitcode(status) & 255)
-            finally:
-                os._exit(127)
-        test.addCleanup(os.close, self.master)
+
+        def shell(command, env):
+            """Runs command as a foreground job, notes its pid and waits for it."""
+            job = os.fork()
+            if job == 0:
+                os.setpgid(0, 0)
+                signal.signal(signal.SIGTTOU, signal.SIG_IGN)
+                os.tcsetpgrp(0, os.getpgrp())
+                signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+                os.execve(command[0], command, env)
+            with open(pid_file + ".new", "w") as f:
+                f.write(str(job))
+            os.rename(pid_file + ".new", pid_file)
+            _, status = os.waitpid(job, 0)
+            if leftover_file:
+                read_what_the_shell_would(leftover_file)
+            os._exit(os.waitstatus_to_exitcode(status) & 255)
+
+        self.parent, self.master = start_on_own_pty(test, [QUARVEL, path], env, columns, rows,
+                                                    shell=shell)
         self.written = bytearray()
-        self.pid = int(wait_for(lambda: os.path.exists(pid_file) and open(pid_file).read(),
-                                TIMEOUT, "the job to start"))
+        self.pid = int(wait_for(lambda: read_text(pid_file), TIMEOUT, "the job to start"))
 
     def read_until(self, condition, what):
         """Reads what the program writes until condition(everything so far) holds."""
@@ -649,13 +495,13 @@ class JobOnOwnTerminal:
         return os.waitstatus_to_exitcode(status)
 
     def running(self):
-        return os.path.exists("/proc/%d" % self.pid) and \
-            open("/proc/%d/stat" % self.pid).read().rsplit(")", 1)[1].split()[0] != "Z"
+        state = read_text("/proc/%d/stat" % self.pid)
+        return state is not None and state.rsplit(")", 1)[1].split()[0] != "Z"
 
 
 class StopAndContinue(unittest.TestCase):
     def test_a_stop_gives_the_terminal_back_and_a_continue_takes_it_again(self):
-        path = Files(self).write("picture.raw", random_screen(13))
+        path = Files(self).write("picture.raw", random_bytes(128000, 13))
         block = UPPER_HALF_BLOCK.encode()
         for stop in (signal.SIGTSTP, signal.SIGSTOP):
             with self.subTest(signal=stop.name):
@@ -685,21 +531,25 @@ class StopAndContinue(unittest.TestCase):
 class NoTerminalAtAll(unittest.TestCase):
     """No controlling terminal: the console writes to standard error."""
 
-    CASES = [([], 0, BANNER + "\n\n" + USAGE + "\n"),
+    USAGE_LINES = BANNER + "\n\n" + USAGE + "\n"
+    CASES = [([], 0, USAGE_LINES), (["a.raw", "b.raw"], 0, USAGE_LINES),
+             (["a", "b", "c"], 0, USAGE_LINES),
              (["missing.raw"], 1, "QUARVEL: cannot open missing.raw: no such file or directory\n")]
 
     def test_standard_error_a_file_gets_plain_lines(self):
         files = Files(self)
         for arguments, status, text in self.CASES:
             with self.subTest(arguments=arguments):
-                with open(files.write("err", b""), "wb") as err:
+                with open(files.write("out", b""), "wb") as out, \
+                        open(files.write("err", b""), "wb") as err:
                     result = subprocess.run([QUARVEL, *arguments], stdin=subprocess.DEVNULL,
-                                            stdout=subprocess.DEVNULL, stderr=err,
-                                            cwd=files.directory, env=environment_without_display(),
+                                            stdout=out, stderr=err, cwd=files.directory,
+                                            env=environment_without_display(),
                                             start_new_session=True, timeout=TIMEOUT)
                 self.assertEqual(result.returncode, status)
-                with open(os.path.join(files.directory, "err"), "rb") as f:
+                with open(files.path("err"), "rb") as f:
                     self.assertEqual(f.read().decode(), text)
+                self.assertEqual(os.path.getsize(files.path("out")), 0, "standard output")
 
     def test_standard_error_a_closed_pipe_does_not_end_the_program(self):
         for arguments, status, _ in self.CASES:
@@ -718,7 +568,7 @@ class NoTerminalAtAll(unittest.TestCase):
 
 class TerminalsOfOtherKinds(unittest.TestCase):
     def test_a_dumb_terminal_gets_one_line_and_exit_code_1(self):
-        path = Files(self).write("picture.raw", random_screen(14))
+        path = Files(self).write("picture.raw", random_bytes(128000, 14))
         out, status = run_in_own_terminal(self, [path],
                                           environment_without_display(TERM="dumb"),
                                           lambda out: False, b"")
@@ -727,7 +577,7 @@ class TerminalsOfOtherKinds(unittest.TestCase):
         self.assertIn(NOWHERE_LINE.encode(), out)
 
     def test_a_locale_that_is_not_utf8_gets_spaces_one_pixel_to_a_cell(self):
-        screen = random_screen(15)
+        screen = random_bytes(128000, 15)
         path = Files(self).write("picture.raw", screen)
         for columns, rows in ((80, 25), (160, 50)):
             with self.subTest(size="%dx%d" % (columns, rows)):
@@ -751,7 +601,7 @@ class TerminalsOfOtherKinds(unittest.TestCase):
 class NowhereToShow(unittest.TestCase):
     def test_no_display_and_no_terminal_is_one_line_and_exit_code_1(self):
         files = Files(self)
-        path = files.write("picture.raw", random_screen(9))
+        path = files.write("picture.raw", random_bytes(128000, 9))
         for display in (None, ":4321"):
             with self.subTest(DISPLAY=display):
                 env = environment_without_display()

@@ -7,8 +7,11 @@ import shlex
 import tempfile
 import unittest
 
-from harness import QUARVEL, Tmux, wait_for
-from testsupport import BANNER, USAGE
+from support.program import BANNER, USAGE, quarvel
+from support.terminal import Tmux
+from support.wait import wait_for
+
+QUARVEL = quarvel()
 
 
 class Console(unittest.TestCase):

@@ -1,0 +1,226 @@
+"""Windows on a private X server: the server (Xvfb), one driver that finds a program's
+window, types into it and reads it back (xdotool, xwininfo, xwd), and quarvel run in a
+window."""
+
+import os
+import signal
+import struct
+import subprocess
+import tempfile
+
+from support.program import HEIGHT, PALETTE, WIDTH, quarvel
+from support.wait import wait_for
+
+
+class Xvfb:
+    """A private X server. It must not reset when its last client leaves: a client that
+    connects during the reset is dropped, and the next test's window would fail to open
+    now and then."""
+
+    def __init__(self, screen="1280x1024x24"):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp",
+             "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as number:
+            self.display = ":" + number.readline().strip()
+        if self.display == ":":
+            self.process.kill()
+            self.process.wait()
+            raise RuntimeError("Xvfb did not start")
+
+    def env(self, **extra):
+        """The environment of a client of this server, and no other display."""
+        env = dict(os.environ, DISPLAY=self.display)
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra)
+        return env
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+class Window:
+    """A program's top-level window on an X server: the one driver the window tests and the
+    DOSBox tests use to find it, type into it and read it back."""
+
+    def __init__(self, env):
+        self.env = env
+        self.id = None
+
+    def run(self, *command):
+        return subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=20)
+
+    def search(self, pid, window_class=None):
+        """The first visible window of the process (and class), or None; kept as self.id."""
+        found = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid),
+                         *(["--class", window_class] if window_class else [])).stdout.split()
+        if found:
+            self.id = found[0]
+        return found[0] if found else None
+
+    def focus(self):
+        self.run("xdotool", "windowfocus", "--sync", self.id)
+
+    def keys(self, *names, delay=None):
+        """Types keys into the focused window, not at the window itself: xdotool would give
+        up on a window that closes between a key's press and its release, and leave the key
+        down in the server for the next test."""
+        self.focus()
+        self.run("xdotool", "key", *(["--delay", str(delay)] if delay else []), *names)
+
+    def key_down(self, name):
+        self.focus()
+        self.run("xdotool", "keydown", name)
+
+    def key_up(self, name):
+        self.run("xdotool", "keyup", name)
+
+    def title(self):
+        return self.run("xdotool", "getwindowname", self.id).stdout.rstrip("\n")
+
+    def size(self):
+        """The window's (width, height), or None when it is gone."""
+        info = self.run("xwininfo", "-id", self.id).stdout
+        fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
+        if "Width" not in fields:
+            return None
+        return int(fields["Width"]), int(fields["Height"])
+
+    def gone(self):
+        return self.run("xwininfo", "-id", self.id).returncode != 0
+
+    def screenshot(self):
+        """The window's client area as rows of (red, green, blue)."""
+        dump = subprocess.run(["xwd", "-silent", "-id", self.id], env=self.env,
+                              capture_output=True, timeout=20, check=True).stdout
+        return parse_xwd(dump)
+
+
+def parse_xwd(data):
+    """A true-colour window dump (xwd, ZPixmap) as rows of (red, green, blue)."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, pixmap_format, width, height = fields[0], fields[2], fields[4], fields[5]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    masks = fields[14:17]
+    colours = fields[19]
+    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
+        raise AssertionError("unexpected window dump format")
+    start = header_size + 12 * colours
+    step = bits_per_pixel // 8
+    order = "little" if byte_order == 0 else "big"
+    shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
+    rows = []
+    for y in range(height):
+        line = data[start + y * bytes_per_line:start + (y + 1) * bytes_per_line]
+        rows.append([tuple((value & mask) >> shift for mask, shift in zip(masks, shifts))
+                     for value in (int.from_bytes(line[x * step:(x + 1) * step], order)
+                                   for x in range(width))])
+    return rows
+
+
+class Viewer:
+    """One run of quarvel in a window: started in a session of its own, so that it has no
+    controlling terminal and its console falls back to standard error, which is kept.
+    prefix starts it through another command (nohup, a shell); user runs it as that user;
+    env adds to its environment."""
+
+    def __init__(self, xvfb, *arguments, prefix=(), user=None, **env):
+        self.program = quarvel()
+        self.prefix = list(prefix)
+        command = [*self.prefix, self.program, *arguments]
+        if user is not None:
+            # setpriv starts the program in its own place: its process stays the program's.
+            command = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups",
+                       *command]
+        self.errors = tempfile.TemporaryFile()
+        self.output = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(command, env=xvfb.env(**env), stdin=subprocess.DEVNULL,
+                                        stdout=self.output, stderr=self.errors,
+                                        start_new_session=True)
+        self.screen = Window(xvfb.env())
+        self.window = None
+
+    def program_pid(self):
+        """The program's own process id, under whatever started it; None until it runs."""
+        if not self.prefix:
+            return self.process.pid
+        found = subprocess.run(["pgrep", "-s", str(self.process.pid), "-x",
+                                os.path.basename(self.program)[:15]],
+                               capture_output=True, text=True).stdout.split()
+        return int(found[0]) if found else None
+
+    def run(self, *command):
+        return self.screen.run(*command)
+
+    def find_window(self, timeout=30):
+        pid = wait_for(self.program_pid, timeout, "the program")
+
+        def visible():
+            if self.process.poll() is not None:
+                raise AssertionError(f"quarvel ended with {self.process.returncode} before its "
+                                     f"window showed: {self.console_text()!r}")
+            return self.screen.search(pid)
+
+        self.window = wait_for(visible, timeout, "the window")
+        self.screen.focus()
+        return self.window
+
+    def title(self):
+        return self.screen.title()
+
+    def window_size(self):
+        return self.screen.size()
+
+    def key(self, *keys):
+        self.screen.keys(*keys)
+
+    def key_down(self, name):
+        self.screen.key_down(name)
+
+    def key_up(self, name):
+        self.screen.key_up(name)
+
+    def screenshot(self):
+        return self.screen.screenshot()
+
+    def picture_indices_match(self, expected):
+        """None when the window shows exactly the expected 320x200 picture, scaled to fill
+        it with nearest neighbour; else a description of the first difference."""
+        rows = self.screenshot()
+        width, height = len(rows[0]), len(rows)
+        for y in range(height):
+            row = rows[y]
+            source_row = y * HEIGHT // height * WIDTH
+            for x in range(width):
+                index = expected[source_row + x * WIDTH // width]
+                if row[x] != PALETTE[index]:
+                    return (f"window pixel ({x}, {y}) of {width}x{height} is {row[x]}, "
+                            f"expected index {index} = {PALETTE[index]}")
+        return None
+
+    def wait_exit(self, timeout=10):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise AssertionError(f"quarvel did not end within {timeout} s")
+
+    def window_gone(self):
+        return self.screen.gone()
+
+    def console_text(self):
+        self.errors.seek(0)
+        return self.errors.read().decode("utf-8", "replace")
+
+    def standard_output(self):
+        self.output.seek(0)
+        return self.output.read()
+
+    def kill(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait()
