@@ -26,3 +26,9 @@ void display_text_mode() {
   bios_set_video_mode(colour_text_80x25);
   console_restart_in_mode_3();
 }
+
+unsigned display_missing(const char** words) {
+  static const char no_vga[] = "no VGA";
+  *words = no_vga;
+  return sizeof no_vga - 1;
+}

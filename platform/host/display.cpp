@@ -51,3 +51,9 @@ void display_text_mode() {
   host_screen = nullptr;
   host_console_reset_colour();
 }
+
+unsigned display_missing(const char** words) {
+  static const char missing[] = "no graphical display and no terminal";
+  *words = missing;
+  return sizeof missing - 1;
+}
