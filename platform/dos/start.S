@@ -76,6 +76,27 @@ too_old_text:
 
 	.text
 
+# INT 09h, the keyboard: notes Esc going down from the scan code, then lets the BIOS
+# handle it as usual. Only a press counts: a held key repeats its code. The scan code
+# is read here, before the BIOS acknowledges it, as nothing else (a PS/2 mouse's
+# bytes) can have taken its place in the controller yet. The BIOS's handler is the
+# first vector saved (main.cpp).
+	.globl dos_on_keyboard
+dos_on_keyboard:
+	pushw %ax
+	inb $0x60, %al
+	cmpb $0x81, %al               # Esc went up
+	jne 1f
+	movb $0, %cs:dos_escape
+1:	cmpb $0x01, %al               # Esc went down...
+	jne 2f
+	cmpb %al, %cs:dos_escape      # ...and was up
+	je 2f
+	movb %al, %cs:dos_escape
+	movb %al, %cs:dos_escape + 1
+2:	popw %ax
+	ljmp *%cs:dos_saved_vectors
+
 # INT 1Bh, Ctrl+Break: only noted; the viewer answers it after its next text.
 	.globl dos_on_break
 dos_on_break:
