@@ -37,54 +37,33 @@ bool has_mode_13h() {
   return static_cast<unsigned char>(ax) == 0x1A && code >= 0x07 && code <= 0x0C;
 }
 
-// INT 10h: AX=1009h and 1017h read the palette registers and the colour registers into
-// ES:DX, then AX=1200h with BL=31h has the BIOS load the default palette with a mode.
-void keep_palette_and_load_default() {
+// INT 10h, AH=10h: the 16 palette registers and the border, then the 256 colour
+// registers, between the VGA and the buffers at ES:DX. AL=09h and 17h read them, 02h
+// and 12h write them.
+void move_palette(unsigned short registers_function, unsigned short colours_function) {
   asm volatile(
       "pushl %%ebp\n\t"
-      "movw $0x1009, %%ax\n\t"
       "movw %[registers], %%dx\n\t"
       "int $0x10\n\t"
-      "movw $0x1017, %%ax\n\t"
-      "xorw %%bx, %%bx\n\t"
-      "movw %[count], %%cx\n\t"
-      "movw %[colours], %%dx\n\t"
-      "int $0x10\n\t"
-      "movw $0x1200, %%ax\n\t"
-      "movw $0x31, %%bx\n\t"
-      "int $0x10\n\t"
-      "popl %%ebp"
-      :
-      : [registers] "i"(display.palette_registers), [colours] "i"(display.colour_registers),
-        [count] "i"(colour_register_count)
-      : "ax", "bx", "cx", "dx", "cc", "memory");
-}
-
-// The way back, around the mode switch: AX=1201h with BL=31h before it, then AX=1002h
-// and 1012h write the registers from ES:DX.
-void give_palette_back_setting() {
-  asm volatile("pushl %%ebp\n\tmovw $0x1201, %%ax\n\tmovw $0x31, %%bx\n\tint $0x10\n\tpopl %%ebp"
-               :
-               :
-               : "ax", "bx", "cc");
-}
-
-void give_palette_back() {
-  asm volatile(
-      "pushl %%ebp\n\t"
-      "movw $0x1002, %%ax\n\t"
-      "movw %[registers], %%dx\n\t"
-      "int $0x10\n\t"
-      "movw $0x1012, %%ax\n\t"
+      "movw %%si, %%ax\n\t"
       "xorw %%bx, %%bx\n\t"
       "movw %[count], %%cx\n\t"
       "movw %[colours], %%dx\n\t"
       "int $0x10\n\t"
       "popl %%ebp"
-      :
-      : [registers] "i"(display.palette_registers), [colours] "i"(display.colour_registers),
-        [count] "i"(colour_register_count)
-      : "ax", "bx", "cx", "dx", "cc", "memory");
+      : "+a"(registers_function)
+      : "S"(colours_function), [registers] "i"(display.palette_registers),
+        [colours] "i"(display.colour_registers), [count] "i"(colour_register_count)
+      : "bx", "cx", "dx", "cc", "memory");
+}
+
+// INT 10h, AH=12h, BL=31h: whether the BIOS loads the default palette when it sets a
+// mode (AL=00h) or not (01h).
+void load_default_palette_with_modes(bool load) {
+  asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+               :
+               : "a"(load ? 0x1200 : 0x1201), "b"(0x31)
+               : "cc");
 }
 
 }  // namespace
@@ -94,7 +73,10 @@ bool display_graphics_mode() {
   keyboard_forget_escape();
   display.palette_kept =
       (far_load_byte(bios_data_segment, bios_video_flags) & default_palette_loading_off) != 0;
-  if (display.palette_kept) keep_palette_and_load_default();
+  if (display.palette_kept) {
+    move_palette(0x1009, 0x1017);
+    load_default_palette_with_modes(true);
+  }
   bios_set_video_mode(vga_320x200x256);
   return true;
 }
@@ -107,9 +89,9 @@ void display_store(unsigned offset, unsigned char colour) {
 void display_flush() {}
 
 void display_text_mode() {
-  if (display.palette_kept) give_palette_back_setting();
+  if (display.palette_kept) load_default_palette_with_modes(false);
   bios_set_video_mode(colour_text_80x25);
-  if (display.palette_kept) give_palette_back();
+  if (display.palette_kept) move_palette(0x1002, 0x1012);
   console_restart_in_mode_3();
 }
 
