@@ -36,6 +36,11 @@ bool display_graphics_mode() { return true; }
 void display_store(unsigned offset, unsigned char colour) { framebuffer[offset] = colour; }
 void display_flush() {}
 void display_text_mode() {}
+unsigned display_missing(const char** words) {
+  static const char missing[] = "nothing";
+  *words = missing;
+  return sizeof missing - 1;
+}
 
 bool keyboard_escape_pressed() {
   const double now = seconds_now();

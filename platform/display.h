@@ -11,6 +11,10 @@ const unsigned display_pixel_count = display_width * display_height;
 // when Ctrl+Break cut the wait for one short.
 bool display_graphics_mode();
 
+// What the machine lacks when display_graphics_mode() found nowhere to show the picture: a
+// few words of code page 437 that end the line saying so; returns their length.
+unsigned display_missing(const char** words);
+
 // Sets the pixel at offset (row * display_width + column) to a colour index.
 void display_store(unsigned offset, unsigned char colour);
 

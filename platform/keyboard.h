@@ -3,7 +3,9 @@
 
 // The keyboard, seen two ways: the Esc key's state and the queue of keystrokes.
 
-// True while Esc is down or if it went down since the last call; takes no keystroke.
+// True while Esc is down or if it went down since the last call; takes no keystroke. Only
+// an Esc that went down once the picture was switched on counts: one held since before was
+// meant for whatever ran before.
 // Pressing Esc also leaves a keystroke waiting, so the hold after a stopped drawing ends
 // at once. The drawing calls this between runs of pixels, at least every few thousand
 // and after every pixel when the file lends little: a platform that shows its frames or

@@ -1,6 +1,7 @@
 #include "viewer.h"
 
 #include "../platform/console.h"
+#include "../platform/display.h"
 #include "../platform/keyboard.h"
 #include "arguments.h"
 #include "raw_display.h"
@@ -59,6 +60,12 @@ void write_name(const char* name) {
   console_write_file_name(name, length);
 }
 
+Text missing_display_text() {
+  Text text;
+  text.length = display_missing(&text.bytes);
+  return text;
+}
+
 const Text& reason_text(FileOpenResult why) {
   switch (why) {
     case file_not_found:
@@ -95,7 +102,8 @@ int show_file(const char* name) {
     case nowhere_to_show:
       // The wait for a screen was cut short by a break: that is the whole story.
       if (console_take_break()) return acknowledge_break();
-      if (write_line_and_check_break(nowhere_text)) return acknowledge_break();
+      write(nowhere_text);
+      if (write_line_and_check_break(missing_display_text())) return acknowledge_break();
       return finish(exit_failure);
   }
   return exit_failure;

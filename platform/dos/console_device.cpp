@@ -6,10 +6,9 @@
 // Through DOS, DOSBox echoes each of them onto the picture, whatever mode the device
 // is set to.
 //
-// By the time the drawing looks at the keyboard port, an Esc typed as data is up
-// again. So an Esc ends the data here and stays in the buffer, just as the key does
-// when it stops the drawing of a file: the viewer stops and leaves the picture as it
-// does for the key, and knows nothing of devices.
+// An Esc typed ends the data here and stays in the buffer, just as the key does when
+// it stops the drawing of a file: the viewer stops and leaves the picture as it does
+// for the key, and knows nothing of devices.
 
 #include "dos.h"
 

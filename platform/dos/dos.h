@@ -28,12 +28,27 @@ inline unsigned char far_load_byte(unsigned short segment, unsigned offset) {
   return value;
 }
 
+// Loads a 16-bit word from segment:offset.
+inline unsigned short far_load_word(unsigned short segment, unsigned offset) {
+  unsigned short value;
+  asm volatile("movw %1, %%fs\n\tmovw %%fs:(%2), %0" : "=r"(value) : "r"(segment), "r"(offset));
+  return value;
+}
+
 // True while a keystroke waits in the BIOS buffer, which it stays in; *keystroke is
 // then its scan code (high byte) and character (low byte).
 bool bios_keystroke_waiting(unsigned short* keystroke);
 
 // Takes the next keystroke from the BIOS buffer, waiting for one if need be.
 unsigned short bios_take_keystroke();
+
+// Learns whether Esc is down as the program starts, before the keyboard interrupt is
+// taken over.
+void keyboard_start_watching_escape();
+
+// Forgets the presses of Esc seen so far, as the picture is switched on: they were not
+// meant to stop it.
+void keyboard_forget_escape();
 
 // Halts until the next interrupt, a keystroke's or the timer's.
 void bios_wait_for_interrupt();

@@ -2,9 +2,11 @@
 // are given back whichever way it ends.
 
 #include "../../viewer/viewer.h"
+#include "../display.h"
 #include "dos.h"
 
 extern "C" {
+void dos_on_keyboard();
 void dos_on_division_error();
 void dos_on_break();
 void dos_on_control_c();
@@ -13,6 +15,9 @@ void dos_on_critical_error();
 [[noreturn]] void dos_abandon(unsigned char exit_code);
 void* memcpy(void* to, const void* from, unsigned count);
 void* memset(void* to, int value, unsigned count);
+// The vectors as they were, segment in the high half: far pointers that start.S
+// chains to.
+extern unsigned long dos_saved_vectors[];
 }
 
 namespace {
@@ -22,16 +27,13 @@ struct Takeover {
   void (*handler)();
 };
 
-const Takeover takeovers[] = {
-    {0x00, dos_on_division_error},
-    {0x1B, dos_on_break},
-    {0x23, dos_on_control_c},
-    {0x24, dos_on_critical_error},
+// The keyboard's comes first: its handler chains to the first vector saved.
+constexpr Takeover takeovers[] = {
+    {0x09, dos_on_keyboard},  {0x00, dos_on_division_error}, {0x1B, dos_on_break},
+    {0x23, dos_on_control_c}, {0x24, dos_on_critical_error},
 };
 const unsigned takeover_count = sizeof takeovers / sizeof takeovers[0];
-
-// The vectors as they were, segment in the high half.
-unsigned long saved_vectors[takeover_count];
+static_assert(takeovers[0].vector == 0x09, "the keyboard handler chains to the first vector saved");
 
 // INT 21h, AH=35h: the vector's handler as segment:offset.
 unsigned long get_vector(unsigned char vector) {
@@ -61,13 +63,14 @@ unsigned long code_segment() {
 void take_vectors() {
   const unsigned long segment = code_segment() << 16;
   for (unsigned i = 0; i < takeover_count; ++i) {
-    saved_vectors[i] = get_vector(takeovers[i].vector);
+    dos_saved_vectors[i] = get_vector(takeovers[i].vector);
     set_vector(takeovers[i].vector, segment | reinterpret_cast<unsigned>(takeovers[i].handler));
   }
 }
 
 void give_vectors_back() {
-  for (unsigned i = 0; i < takeover_count; ++i) set_vector(takeovers[i].vector, saved_vectors[i]);
+  for (unsigned i = 0; i < takeover_count; ++i)
+    set_vector(takeovers[i].vector, dos_saved_vectors[i]);
 }
 
 // INT 21h, AH=4Ch: ends the program with an exit code.
@@ -78,6 +81,8 @@ void give_vectors_back() {
 
 }  // namespace
 
+unsigned long dos_saved_vectors[takeover_count];
+
 void dos_exit(unsigned char exit_code) {
   dos_file_restore_device_mode();
   give_vectors_back();
@@ -85,15 +90,16 @@ void dos_exit(unsigned char exit_code) {
 }
 
 void dos_main(const char* tail, unsigned length) {
+  keyboard_start_watching_escape();
   take_vectors();
   console_start();
   dos_exit(static_cast<unsigned char>(viewer_run_command_tail(tail, length)));
 }
 
 // Leaving from an interrupt, perhaps in graphics mode: the user gets a readable
-// prompt back.
+// prompt back, as after a picture.
 void dos_abandon(unsigned char exit_code) {
-  bios_set_video_mode(0x03);
+  display_text_mode();
   dos_exit(exit_code);
 }
 

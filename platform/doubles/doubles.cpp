@@ -223,6 +223,12 @@ void display_text_mode() {
   doubles::clear_cells();
 }
 
+unsigned display_missing(const char** words) {
+  static const char missing[] = "no graphical display and no terminal";
+  *words = missing;
+  return sizeof missing - 1;
+}
+
 bool keyboard_escape_pressed() {
   doubles::run_scripted(state.at_escape_test, ++state.escape_tests);
   const bool pressed = state.escape_down || state.escape_went_down;

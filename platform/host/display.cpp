@@ -54,3 +54,9 @@ void display_text_mode() {
   run_loop_stop();
   console_colours_reset();
 }
+
+unsigned display_missing(const char** words) {
+  static const char missing[] = "no graphical display and no terminal";
+  *words = missing;
+  return sizeof missing - 1;
+}

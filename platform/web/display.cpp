@@ -40,6 +40,13 @@ void display_text_mode() {
   web_console_reset();
 }
 
+// The page always has its canvas.
+unsigned display_missing(const char** words) {
+  static const char missing[] = "no canvas";
+  *words = missing;
+  return sizeof missing - 1;
+}
+
 // Brings the RGBA pixels up to date with the indices stored so far.
 WEB_EXPORT(picture_pixels) void web_picture_pixels() {
   for (unsigned i = 0; i < display_pixel_count; ++i) {

@@ -40,7 +40,7 @@ class Session:
     """One DOSBox run over a batch of lines, on a fresh C: drive."""
 
     def __init__(self, x_server, program, tools_dir, batch_lines, files=None, cycles="max",
-                 read_only=(), machine="svga_s3"):
+                 read_only=(), machine="svga_s3", cputype="auto"):
         self.x_server = x_server
         self.directory = tempfile.mkdtemp(prefix="quarvel-dosbox-")
         os.chmod(self.directory, 0o777)
@@ -49,7 +49,7 @@ class Session:
         os.chmod(self.drive, 0o777)
         shutil.copy(program, os.path.join(self.drive, "QUARVEL.COM"))
         for tool in ("SCREEN.COM", "KEYS.COM", "MEMSIZE.COM", "OLDKBD.COM", "SETUP.COM",
-                     "VECTORS.COM", "BREAKER.COM"):
+                     "VECTORS.COM", "BREAKER.COM", "PALETTE.COM", "PALSTATE.COM"):
             shutil.copy(os.path.join(tools_dir, tool), os.path.join(self.drive, tool))
         for name, contents in (files or {}).items():
             path = os.path.join(self.drive, name)
@@ -69,7 +69,7 @@ class Session:
                 f"[dosbox]\nmachine={machine}\n"
                 "[sdl]\noutput=surface\n"
                 "[render]\nscaler=none\naspect=false\nframeskip=0\n"
-                f"[cpu]\ncycles={cycles}\n"
+                f"[cpu]\ncputype={cputype}\ncycles={cycles}\n"
                 "[mixer]\nnosound=true\n"
                 "[autoexec]\n"
                 f"mount c {self.drive}\nc:\nRUN.BAT\n"
@@ -120,6 +120,15 @@ class Session:
         if self.window is None:
             self.find_window()
         self.screen.keys(*names, delay=50)
+
+    def key_down(self, name):
+        """A key pressed and kept down until key_up."""
+        if self.window is None:
+            self.find_window()
+        self.screen.key_down(name)
+
+    def key_up(self, name):
+        self.screen.key_up(name)
 
     def hold_key(self, name):
         """A key held down for a moment, as a person presses it."""
@@ -179,12 +188,12 @@ class Session:
 
 
 class TextScreen:
-    """What SCREEN.COM saw: mode, size, cursor and cells of page 0."""
+    """What SCREEN.COM saw: mode, size, cursor, and the page on display with its cells."""
 
     def __init__(self, data):
-        self.mode, self.columns, self.rows, cursor_row, cursor_column = data[:5]
+        self.mode, self.columns, self.rows, cursor_row, cursor_column, self.page = data[:6]
         self.cursor = (cursor_row, cursor_column)
-        cells = data[5:]
+        cells = data[6:]
         self.characters = cells[0::2]
         self.attributes = cells[1::2]
 

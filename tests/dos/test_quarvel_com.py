@@ -50,7 +50,10 @@ def dosbox_row_copy_allowed(x, y, shown, first_row):
 
 def setUpModule():
     global x_server
-    x_server = Xvfb(screen="1024x768x24")
+    # Without the X server's auto-repeat, a key held down is one press and one release,
+    # as DOSBox would otherwise turn the repeats into releases and presses when it is
+    # too busy to tell them apart.
+    x_server = Xvfb(screen="1024x768x24", arguments=["-r"])
 
 
 def tearDownModule():
@@ -75,15 +78,16 @@ def pattern(length, seed):
 
 
 class DosTestCase(unittest.TestCase):
-    def session(self, batch_lines, files=None, cycles="max", read_only=(), machine="svga_s3"):
+    def session(self, batch_lines, files=None, cycles="max", read_only=(), machine="svga_s3",
+                cputype="auto"):
         session = Session(x_server, options.program, options.tools, batch_lines, files, cycles,
-                          read_only, machine)
+                          read_only, machine, cputype)
         self.addCleanup(session.remove)
         return session
 
     def assert_vectors_given_back(self, session, numbers):
         before = session.read("V0.DAT")
-        self.assertEqual(len(before), 16)
+        self.assertEqual(len(before), 20)
         for number in numbers:
             self.assertEqual(session.read(f"V{number}.DAT"), before, f"vectors after case {number}")
 
@@ -141,8 +145,11 @@ class TextScreenTest(DosTestCase):
         lines += case_lines(7, " NOREAD.RAW")
         lines += case_lines(8, "\tNAME.RAW\t")
         lines += case_lines(9, " " + LONG_NAME.decode())
+        lines += case_lines(10, "", ["SETUP 3 1E 1"])
+        lines += case_lines(11, " MISSING.RAW", ["SETUP 3 1E 1"])
         files = {"FOLDER": None, "NOREAD.RAW": b"xy", "FIRST.RAW": b"ab"}
-        session = self.session(lines, files)
+        # The oldest processor DOSBox has.
+        session = self.session(lines, files, cputype="386")
         os.chmod(os.path.join(session.drive, "NOREAD.RAW"), 0)
         session.run()
 
@@ -220,22 +227,53 @@ class TextScreenTest(DosTestCase):
             self.assert_row(screen, 1, message[80:], 0x07)
             self.assertEqual(session.exit_code("RC9.TXT"), 1)
 
+        with self.subTest("page 1 on display, yellow on blue: the text is written there"):
+            screen = session.text_screen("S10.DAT")
+            self.assertEqual((screen.mode, screen.page), (3, 1))
+            self.assert_row(screen, 0, BANNER, 0x1E)
+            self.assert_row(screen, 2, USAGE, 0x1F, 0x1E)
+            self.assert_blank_rows(screen, 3, 0x1E)
+            self.assertEqual(screen.cursor, (3, 0))
+            self.assertEqual(session.exit_code("RC10.TXT"), 0)
+            screen = session.text_screen("S11.DAT")
+            self.assertEqual(screen.page, 1)
+            self.assert_row(screen, 0, b"QUARVEL: cannot open MISSING.RAW: no such file or directory",
+                            0x1E)
+            self.assertEqual(screen.cursor, (1, 0))
+            self.assertEqual(session.exit_code("RC11.TXT"), 1)
+
         with self.subTest("the vectors are given back"):
-            self.assert_vectors_given_back(session, range(1, 10))
+            self.assert_vectors_given_back(session, range(1, 12))
 
         with self.subTest("no keystroke is taken or left"):
-            for number in range(1, 10):
+            for number in range(1, 12):
                 self.assertEqual(session.waiting_keys(f"K{number}.DAT"), [], f"case {number}")
 
-    def test_monochrome_text_mode(self):
-        """Mode 7 stays, and the console writes into its memory at B000h."""
-        session = self.session(case_lines(1, ""), machine="hercules").run()
-        screen = session.text_screen("S1.DAT")
-        self.assertEqual((screen.mode, screen.columns), (7, 80))
-        self.assert_row(screen, 0, BANNER, 0x07)
-        self.assert_row(screen, 2, USAGE, 0x0F, 0x07)
-        self.assertEqual(screen.cursor, (3, 0))
-        self.assertEqual(session.exit_code("RC1.TXT"), 0)
+    def test_machines_without_vga(self):
+        """The usage screen in their text modes (mode 7 at B000h on the Hercules), and no
+        picture: one line, exit code 1, no wait for a key."""
+        nowhere = program_text("nowhere") + b"no VGA"
+        for machine, mode in (("hercules", 7), ("ega", 3), ("cga", 3), ("tandy", 3),
+                              ("pcjr", 3)):
+            with self.subTest(machine):
+                lines = ["VECTORS V0.DAT"] + case_lines(1, "") + case_lines(2, " ONE.RAW")
+                session = self.session(lines, {"ONE.RAW": pattern(2 * 1000, 7)},
+                                       machine=machine).run(timeout=30)
+                screen = session.text_screen("S1.DAT")
+                self.assertEqual((screen.mode, screen.columns), (mode, 80))
+                self.assert_row(screen, 0, BANNER, 0x07)
+                self.assert_row(screen, 2, USAGE, 0x0F, 0x07)
+                self.assertEqual(screen.cursor, (3, 0))
+                self.assertEqual(session.exit_code("RC1.TXT"), 0)
+
+                screen = session.text_screen("S2.DAT")
+                self.assertEqual((screen.mode, screen.columns), (mode, 80))
+                self.assert_row(screen, 0, nowhere, 0x07)
+                self.assert_blank_rows(screen, 1, 0x07)
+                self.assertEqual(screen.cursor, (1, 0))
+                self.assertEqual(session.exit_code("RC2.TXT"), 1)
+                self.assertEqual(session.waiting_keys("K2.DAT"), [])
+                self.assert_vectors_given_back(session, (1, 2))
 
 
 class PictureTest(DosTestCase):
@@ -329,6 +367,104 @@ class KeysDuringDrawingTest(DosTestCase):
         self.assert_vectors_given_back(session, (1, 2))
 
 
+class EscapeBeforeDrawingTest(DosTestCase):
+    """At a slow speed: an Esc still held from what ran before does not stop the drawing;
+    one pressed while it runs does, held or tapped. A key held for long repeats, on DOSBox's
+    keyboard as on a real one: the repeats are keystrokes, not presses."""
+
+    @staticmethod
+    def endless(seed):
+        """32 times the same screen, which only Esc stops within the test's patience."""
+        return pattern(2 * SCREEN_PIXELS, seed) * 32
+
+    def wait_for_row(self, session, data, row, what):
+        """Waits until the drawing of endless data has reached row, on whichever round: a
+        slow test may look late."""
+        expected = [PALETTE[data[2 * n + 1]] for n in range(row * 320, (row + 1) * 320)]
+        seen = []
+
+        def reached():
+            if session.window_size() != (320, 200):
+                return False
+            seen[:] = session.screenshot()[row]
+            return seen == expected
+
+        try:
+            wait_for(reached, 60, what)
+        except AssertionError:
+            wrong = [(x, shown, pixel) for x, (shown, pixel) in enumerate(zip(seen, expected))
+                     if shown != pixel]
+            self.fail(f"{what}: {len(wrong) if seen else 'all'} pixels of row {row} differ, "
+                      f"first (x, shown, expected): {wrong[:4]}")
+
+    def escape_held_into_the_drawing(self, session, data):
+        """Esc goes down now and stays down until the drawing of data has gone well past
+        its start; then a tap, down and up at once, stops it."""
+        session.key_down("Escape")
+        try:
+            self.wait_for_row(session, data, 20, "the drawing to go on while Esc is held")
+        finally:
+            session.key_up("Escape")
+        session.keys("Escape")
+
+    def assert_only_escapes(self, session, number):
+        keys = session.waiting_keys(f"K{number}.DAT")
+        self.assertTrue(keys and all(key == ESCAPE_KEY for key in keys), keys)
+
+    def test_escape_held_from_a_pause(self):
+        data = self.endless(3)
+        lines = ["VECTORS V0.DAT", "pause"] + case_lines(1, " LONG.RAW")
+        session = self.session(lines, {"LONG.RAW": data}, cycles=SLOW_CYCLES).start()
+        # Keys sent before DOSBox runs the batch can be lost.
+        wait_for(lambda: session.exists("V0.DAT"), 60, "the batch to reach the pause")
+        self.escape_held_into_the_drawing(session, data)
+        session.wait_for_exit()
+
+        self.assertEqual(session.exit_code("RC1.TXT"), 0)
+        self.assert_only_escapes(session, 1)
+        self.assert_vectors_given_back(session, (1,))
+
+    def test_escape_held_from_the_run_before(self):
+        first, second = self.endless(3), self.endless(11)
+        lines = ["VECTORS V0.DAT"] + case_lines(1, " FIRST.RAW") + case_lines(2, " SECOND.RAW")
+        session = self.session(lines, {"FIRST.RAW": first, "SECOND.RAW": second},
+                               cycles=SLOW_CYCLES).start()
+        # Pressed during the first drawing, which it stops, and held into the second.
+        self.wait_for_row(session, first, 0, "the first drawing to start")
+        self.escape_held_into_the_drawing(session, second)
+        session.wait_for_exit()
+
+        for number in (1, 2):
+            with self.subTest(case=number):
+                self.assertEqual(session.exit_code(f"RC{number}.TXT"), 0)
+                self.assert_only_escapes(session, number)
+                self.assertEqual(session.text_screen(f"S{number}.DAT").mode, 3)
+        self.assert_vectors_given_back(session, (1, 2))
+
+
+class PaletteTest(DosTestCase):
+    """A program before turned off the BIOS's default palette loading and set colours of
+    its own: the picture is in the default palette all the same, and the colours and the
+    setting are as they were after it."""
+
+    def test_colours_of_a_program_before(self):
+        data = bytes(byte for n in range(SCREEN_PIXELS) for byte in (0, n % 256))
+        lines = ["VECTORS V0.DAT", "PALSTATE BEFORE.DAT", "PALETTE", "PALSTATE OWN.DAT"]
+        lines += case_lines(1, " ALL.RAW") + ["PALSTATE AFTER.DAT"]
+        session = self.session(lines, {"ALL.RAW": data}).start()
+        self.wait_for_picture(session, data, "all 256 colours")
+        session.keys("a")
+        session.wait_for_exit()
+
+        before, own, after = (session.read(name) for name in ("BEFORE.DAT", "OWN.DAT", "AFTER.DAT"))
+        self.assertEqual(own[0] & 0x08, 0x08, "PALETTE turned the default palette loading off")
+        self.assertNotEqual(own[1:], before[1:], "PALETTE set colours of its own")
+        self.assertEqual(after, own)
+        self.assertEqual(session.exit_code("RC1.TXT"), 0)
+        self.assertEqual(session.text_screen("S1.DAT").mode, 3)
+        self.assert_vectors_given_back(session, (1,))
+
+
 class BreakTest(DosTestCase):
     """Ctrl+Break and Ctrl+C during the drawing. DOSBox 0.74 delivers neither: its BIOS
     leaves Ctrl+Pause unhandled and its DOS never calls INT 23h during a read. The
@@ -337,7 +473,7 @@ class BreakTest(DosTestCase):
 
     def test_break_during_drawing(self):
         files = {"ONE.RAW": pattern(2 * SCREEN_PIXELS, 7)}
-        lines = ["VECTORS V0.DAT", "BREAKER"] + case_lines(1, " ONE.RAW")
+        lines = ["BREAKER", "VECTORS V0.DAT"] + case_lines(1, " ONE.RAW")
         session = self.session(lines, files, cycles=SLOW_CYCLES).start()
         drawn = KeysDuringDrawingTest.drawn_pixels
         drawn_at_break = wait_for(lambda: drawn(self, session), 60, "the drawing to start")
@@ -357,7 +493,7 @@ class BreakTest(DosTestCase):
 
     def test_control_c_during_read(self):
         files = {"ONE.RAW": pattern(2 * SCREEN_PIXELS, 7)}
-        lines = ["VECTORS V0.DAT", "BREAKER"] + case_lines(1, " ONE.RAW")
+        lines = ["BREAKER", "VECTORS V0.DAT"] + case_lines(1, " ONE.RAW")
         session = self.session(lines, files, cycles=SLOW_CYCLES).start()
         wait_for(lambda: KeysDuringDrawingTest.drawn_pixels(self, session), 60,
                    "the drawing to start")

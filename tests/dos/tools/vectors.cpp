@@ -1,10 +1,10 @@
 // VECTORS.COM [FILE]: writes FILE (VECTORS.DAT by default): the handlers of the
-// interrupts QUARVEL takes over (00h, 1Bh, 23h, 24h), offset and segment each.
+// interrupts QUARVEL takes over (09h, 00h, 1Bh, 23h, 24h), offset and segment each.
 
 #include "tool.h"
 
 namespace {
-const unsigned char vectors[] = {0x00, 0x1B, 0x23, 0x24};
+const unsigned char vectors[] = {0x09, 0x00, 0x1B, 0x23, 0x24};
 unsigned short handlers[2 * sizeof vectors];
 }  // namespace
 
