@@ -14,7 +14,7 @@ import unittest
 
 from dosbox_session import Session, exit_code_lines
 from support.files import random_bytes
-from support.program import BANNER_CP437 as BANNER, expected_rows, program_text
+from support.program import BANNER_CP437 as BANNER, PALETTE, expected_rows, program_text
 from support.wait import wait_for
 from support.window import Xvfb
 
