@@ -138,9 +138,11 @@ class Contents(unittest.TestCase):
         self.assertEqual(keys["Exec"], "quarvel %f")
         self.assertEqual(keys["NoDisplay"], "true")
         types = keys["MimeType"].rstrip(";").split(";")
-        # Every regular file's type derives from one of these two.
+        # Every regular file's type derives from this one, so QUARVEL is offered for any.
         self.assertIn("application/octet-stream", types)
-        self.assertIn("text/plain", types)
+        # A type named here may make QUARVEL its default where nothing else names it, or
+        # where QUARVEL sorts first: text is the text editors'. NoDisplay does not stop it.
+        self.assertEqual([t for t in types if t.startswith("text/")], [])
 
     def test_copyright_is_machine_readable(self):
         text = self.members["/usr/share/doc/quarvel/copyright"][1].decode()
