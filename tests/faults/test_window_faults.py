@@ -6,8 +6,10 @@ Needs QUARVEL (the program) and FAILING_READ (the LD_PRELOAD library) in the env
 and tests/ on PYTHONPATH.
 """
 
+import errno
 import os
 import signal
+import socket
 import subprocess
 import sys
 import time
@@ -62,6 +64,22 @@ class Data(unittest.TestCase):
                     self.assertEqual(run.wait_exit(), 1)
                     self.assertEqual(run.console_text(),
                                      f"QUARVEL: cannot read {path}: input/output error\n")
+                finally:
+                    run.kill()
+
+    def test_a_read_error_is_called_by_the_systems_own_reason(self):
+        path = self.files.write("remote.raw", random_bytes(4000, 2))
+        for error, reason in [(errno.EIO, "input/output error"),
+                              (errno.ESTALE, "stale file handle"),
+                              (errno.ETIMEDOUT, "connection timed out")]:
+            with self.subTest(reason=reason):
+                run = Viewer(xvfb, path, LD_PRELOAD=FAILING_READ, FAILING_READ_PATH=path,
+                             FAILING_READ_AFTER="1000", FAILING_READ_ERRNO=str(error))
+                try:
+                    run.find_window()
+                    run.key("space")
+                    self.assertEqual(run.wait_exit(), 1)
+                    self.assertEqual(run.console_text(), f"QUARVEL: cannot read {path}: {reason}\n")
                 finally:
                     run.kill()
 
@@ -144,6 +162,24 @@ class Names(unittest.TestCase):
                 self.assertEqual(run.console_text(),
                                  f"QUARVEL: cannot open a{escaped}b.raw: "
                                  "no such file or directory\n")
+
+    def test_what_cannot_be_opened_is_called_by_the_systems_own_reason(self):
+        plain = self.files.write("plain.raw", b"ab")
+        loop = os.path.join(self.files.directory, "loop")
+        os.symlink(loop, loop)
+        listening = socket.socket(socket.AF_UNIX)
+        self.addCleanup(listening.close)
+        sock = os.path.join(self.files.directory, "socket")
+        listening.bind(sock)
+        cases = [("a file's name with a slash after it", plain + "/", "not a directory"),
+                 ("a file under a file", plain + "/x", "not a directory"),
+                 ("a link to itself", loop, "too many levels of symbolic links"),
+                 ("a socket", sock, "no such device or address")]
+        for case, name, reason in cases:
+            with self.subTest(case=case):
+                run = Viewer(xvfb, name)
+                self.assertEqual(run.wait_exit(), 1)
+                self.assertEqual(run.console_text(), f"QUARVEL: cannot open {name}: {reason}\n")
 
     def test_a_name_too_long_for_the_system_is_called_so(self):
         for name in ["n" * 300, "/".join(["d" * 250] * 20)]:
