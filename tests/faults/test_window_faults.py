@@ -18,7 +18,8 @@ import unittest
 from support.files import Files, random_bytes
 from support.program import expected_indices
 from support.wait import wait_for
-from support.window import Viewer, Xvfb
+from support.terminal import TIMEOUT, Pane
+from support.window import Viewer, Window, Xvfb
 
 FAILING_READ = os.path.abspath(os.environ["FAILING_READ"])
 xvfb = None
@@ -188,6 +189,44 @@ class Names(unittest.TestCase):
                 self.assertEqual(run.wait_exit(), 1)
                 self.assertEqual(run.console_text(),
                                  f"QUARVEL: cannot open {name}: the name is too long\n")
+
+
+class DisplayGone(unittest.TestCase):
+    """The X server ends under the window (a crash, an ssh -X link that drops)."""
+
+    def setUp(self):
+        self.files = Files(self)
+
+    def test_the_x_server_ending_while_drawing_or_holding_is_one_line_and_exit_1(self):
+        held = self.files.write("a.raw", random_bytes(4000, 9))
+        for case, name in [("drawing", "/dev/urandom"), ("holding", held)]:
+            with self.subTest(case=case):
+                own = Xvfb()
+                run = Viewer(own, name)
+                try:
+                    run.find_window()
+                    if case == "holding":
+                        wait_for(lambda: run.title() == f"QUARVEL - {held}", 10, "the hold")
+                    own.process.kill()
+                    own.process.wait()
+                    self.assertEqual(run.wait_exit(), 1)
+                    self.assertEqual(run.console_text(), "QUARVEL: lost the display: the "
+                                     f"connection to the X server {own.display} broke\n")
+                finally:
+                    run.kill()
+
+    def test_the_terminal_it_was_started_from_is_given_back(self):
+        own = Xvfb()
+        pane = Pane(self, "/dev/urandom", DISPLAY=own.display)
+        window = Window(own.env())
+        wait_for(lambda: window.search(pane.pid), TIMEOUT, "the window")
+        own.process.kill()
+        own.process.wait()
+        self.assertEqual(pane.wait_for_exit(), 1)
+        pane.assert_terminal_given_back(self)
+        lines = [line for line in pane.screen_text().splitlines() if line.strip()]
+        self.assertEqual(lines, ["QUARVEL: lost the display: the connection to the X server "
+                                 f"{own.display} broke"])
 
 
 class Interruptions(unittest.TestCase):
