@@ -25,4 +25,10 @@ unsigned file_next_bytes(const unsigned char** bytes);
 // True when the data ended because a read failed, not at the file's end.
 bool file_read_failed();
 
+// The system's own reason for the last failure, file_open's or a read's, where it says more
+// than the FileOpenResult: a few words of code page 437, such as "not a directory"; returns
+// their length, 0 when there is nothing to add (the viewer then says it from the result, or
+// calls a failed read an input/output error).
+unsigned file_failure_words(const char** words);
+
 #endif

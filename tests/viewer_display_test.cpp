@@ -239,6 +239,20 @@ TEST(RawDisplay, AFileThatCannotBeOpenedIsReportedWithoutGraphics) {
   }
 }
 
+TEST(RawDisplay, TheSystemsOwnWordsForAFailureTakeThePlaceOfTheViewersGeneralOnes) {
+  doubles::reset();
+  doubles::add_unopenable("A.RAW/", file_open_failed);
+  doubles::say_failure_words("not a directory");
+  EXPECT_EQ(show("A.RAW/"), exit_failure);
+  EXPECT_EQ(doubles::row_text(0), "QUARVEL: cannot open A.RAW/: not a directory");
+  doubles::reset();
+  doubles::add_failing_file("DISK.RAW", pairs_data(10), 2);
+  doubles::press_key();
+  doubles::say_failure_words("stale file handle");
+  EXPECT_EQ(show("DISK.RAW"), exit_failure);
+  EXPECT_EQ(doubles::row_text(0), "QUARVEL: cannot read DISK.RAW: stale file handle");
+}
+
 TEST(RawDisplay, AMissingFileIsNamedWholeThroughTheConsolesNameWriter) {
   // The console shows a name as its system spells names, controls as \xNN; so no byte of a
   // name may reach it as the program's own text.

@@ -23,6 +23,8 @@ const Text name_too_long_text = QUARVEL_TEXT(": the name is too long");
 const Text open_failed_text = QUARVEL_TEXT(": the system could not open it");
 const Text cannot_read_text = QUARVEL_TEXT("QUARVEL: cannot read ");
 const Text read_failed_text = QUARVEL_TEXT(": input/output error");
+// Before the system's own words for a failure.
+const Text reason_separator_text = QUARVEL_TEXT(": ");
 // Followed by what the platform lacks.
 const Text nowhere_text = QUARVEL_TEXT("QUARVEL: nowhere to show the picture: ");
 

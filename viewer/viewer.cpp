@@ -2,6 +2,7 @@
 
 #include "../platform/console.h"
 #include "../platform/display.h"
+#include "../platform/file.h"
 #include "../platform/keyboard.h"
 #include "arguments.h"
 #include "raw_display.h"
@@ -81,11 +82,15 @@ const Text& reason_text(FileOpenResult why) {
   }
 }
 
-// One line: what failed, the name, why; then the exit code says it failed.
+// One line: what failed, the name, why (the system's own words where it has them); then
+// the exit code says it failed.
 int report_failure(const Text& what, const char* name, const Text& why) {
   write(what);
   write_name(name);
-  if (write_line_and_check_break(why)) return acknowledge_break();
+  Text words;
+  words.length = file_failure_words(&words.bytes);
+  if (words.length != 0) write(reason_separator_text);
+  if (write_line_and_check_break(words.length != 0 ? words : why)) return acknowledge_break();
   return finish(exit_failure);
 }
 

@@ -99,6 +99,12 @@ void learn_device() {
 
 }  // namespace
 
+// DOS's error codes say no more than the results do.
+unsigned file_failure_words(const char** words) {
+  *words = "";
+  return 0;
+}
+
 FileOpenResult file_open(const char* name) {
   bool failed;
   const unsigned short result = open_read_only(name, &failed);

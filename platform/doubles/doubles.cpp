@@ -52,6 +52,7 @@ struct State {
   unsigned long long position = 0;
   unsigned long long bytes_lent = 0;
   bool read_failed = false;
+  std::string failure_words;
 };
 
 State state;
@@ -164,6 +165,8 @@ void add_unopenable(const std::string& name, FileOpenResult why) {
   state.files[name] = File{{}, 1, false, why};
 }
 
+void say_failure_words(const std::string& words) { state.failure_words = words; }
+
 std::vector<std::string> names_written() { return state.names_written; }
 std::string opened_name() { return state.opened_name; }
 unsigned long long bytes_lent() { return state.bytes_lent; }
@@ -270,3 +273,8 @@ unsigned file_next_bytes(const unsigned char** bytes) {
 }
 
 bool file_read_failed() { return state.read_failed; }
+
+unsigned file_failure_words(const char** words) {
+  *words = state.failure_words.c_str();
+  return static_cast<unsigned>(state.failure_words.size());
+}

@@ -3,8 +3,11 @@
 
 #include "../display.h"
 
+#include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
+#include "../console.h"
 #include "console_colours.h"
 #include "run_loop.h"
 #include "screen.h"
@@ -16,6 +19,8 @@ struct Display {
   unsigned char picture[display_pixel_count];
   // The screen it is shown on, or null in text mode.
   const HostScreen* screen;
+  // What the screens tried lack, when none could be had.
+  char missing[512];
 };
 
 Display display;
@@ -28,6 +33,7 @@ const HostScreen* const screens[] = {&host_window_screen, &host_terminal_screen}
 
 bool display_graphics_mode() {
   memset(display.picture, 0, sizeof display.picture);
+  display.missing[0] = 0;
   for (const HostScreen* screen : screens) {
     const HostScreenOpen opened = screen->open(display.picture);
     // Ctrl+C while a silent desktop was asked ends the run, not the window alone.
@@ -55,8 +61,26 @@ void display_text_mode() {
   console_colours_reset();
 }
 
+void host_screen_lacks(const char* words) {
+  const size_t used = strlen(display.missing);
+  // A reason that has a comma of its own is set apart from the next by one.
+  const char* joint = used == 0 ? "" : strchr(display.missing, ',') != nullptr ? ", and " : " and ";
+  snprintf(display.missing + used, sizeof display.missing - used, "%s%s", joint, words);
+}
+
+void host_screen_lost(const char* words) {
+  static const char lost[] = "QUARVEL: lost the display: ";
+  console_write(lost, sizeof lost - 1);
+  console_write(words, static_cast<unsigned>(strlen(words)));
+  console_end_line();
+  for (const HostScreen* screen : screens) {
+    if (screen->restore_from_signal != nullptr) screen->restore_from_signal();
+  }
+  console_colours_restore();
+  _exit(1);
+}
+
 unsigned display_missing(const char** words) {
-  static const char missing[] = "no graphical display and no terminal";
-  *words = missing;
-  return sizeof missing - 1;
+  *words = display.missing;
+  return static_cast<unsigned>(strlen(display.missing));
 }

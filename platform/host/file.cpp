@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "error_words.h"
 #include "file_progress.h"
 #include "key_events.h"
 #include "run_loop.h"
@@ -18,16 +19,21 @@ struct File {
   bool opened;
   int descriptor;
   bool read_failed;
+  // The system's reason for the last failure, 0 for none.
+  int error;
+  char error_words[96];
   alignas(64) unsigned char buffer[128 * 1024];
 };
 
 // All zero, so that the buffer takes no room in the program's file.
 File file;
 
+// The results the viewer words itself; any other reason is the system's (a trailing slash
+// after a file's name is ENOTDIR, a socket ENXIO, a loop of links ELOOP).
 FileOpenResult open_failure(int error) {
+  file.error = error;
   switch (error) {
     case ENOENT:
-    case ENOTDIR:
       return file_not_found;
     case ENAMETOOLONG:
       return file_name_too_long;
@@ -50,6 +56,7 @@ ssize_t read_some() {
     if (got >= 0) return got;
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       file.read_failed = true;
+      file.error = errno;
       return 0;
     }
     run_loop_wait(file.descriptor);
@@ -68,7 +75,7 @@ FileOpenResult file_open(const char* name) {
   if (file.descriptor < 0 && errno == EINTR) return file_open_interrupted;
   if (file.descriptor < 0) return open_failure(errno);
   struct stat status;
-  if (fstat(file.descriptor, &status) != 0) return file_open_failed;
+  if (fstat(file.descriptor, &status) != 0) return open_failure(errno);
   if (S_ISDIR(status.st_mode)) {
     close(file.descriptor);
     return file_is_directory;
@@ -91,3 +98,19 @@ unsigned file_next_bytes(const unsigned char** bytes) {
 }
 
 bool file_read_failed() { return file.read_failed; }
+
+unsigned file_failure_words(const char** words) {
+  *words = file.error_words;
+  switch (file.error) {
+    // Said by the viewer as it says them on every platform.
+    case 0:
+    case ENOENT:
+    case EISDIR:
+    case EACCES:
+    case EPERM:
+    case ENAMETOOLONG:
+      return 0;
+    default:
+      return host_error_words(file.error, file.error_words, sizeof file.error_words);
+  }
+}

@@ -5,8 +5,8 @@
 // (window/) or the terminal itself (terminal/). The core picks a screen and drives it
 // through this table; a screen reports its keys through key_events.h. A screen's folder
 // includes the platform's headers, this one, the core's headers that serve screens
-// (clock.h, console_stream.h, file_progress.h, key_events.h, locale_text.h, output.h,
-// signals.h), ../common/ and its own; the core includes no header of a screen's folder.
+// (clock.h, console_stream.h, error_words.h, file_progress.h, key_events.h, locale_text.h,
+// output.h, signals.h), ../common/ and its own; the core includes no header of a screen's folder.
 
 enum HostScreenOpen {
   host_screen_opened,
@@ -39,6 +39,16 @@ struct HostScreen {
   // anything; null when it never takes anything.
   void (*restore_from_signal)();
 };
+
+// Says what the screen lacks when its open gives host_screen_unavailable, in a few words
+// of printable ASCII ("no terminal"); display_missing() names what each screen tried
+// lacks. Defined by the core.
+void host_screen_lacks(const char* words);
+
+// The screen's display went away for good (the X server ended, an ssh -X link dropped):
+// says so in one line after "lost the display: ", gives the terminal back and ends the
+// program with exit code 1. Defined by the core.
+[[noreturn]] void host_screen_lost(const char* words);
 
 // Defined by the screens' folders.
 extern const HostScreen host_window_screen;

@@ -25,6 +25,12 @@ File file;
 
 }  // namespace
 
+// The page's reasons are the results themselves.
+unsigned file_failure_words(const char** words) {
+  *words = "";
+  return 0;
+}
+
 FileOpenResult file_open(const char*) {
   file.read_failed = false;
   const int result = web_file_open(slice_size);

@@ -1,6 +1,7 @@
 /* Loaded with LD_PRELOAD: reads of the file named by FAILING_READ_PATH deliver its first
-   FAILING_READ_AFTER bytes, then fail with EIO, as a disk with a bad sector would. Other
-   files are read as usual. */
+   FAILING_READ_AFTER bytes, then fail with EIO, as a disk with a bad sector would, or with
+   the error number FAILING_READ_ERRNO (a stale NFS handle, a timed-out link). Other files
+   are read as usual. */
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -25,7 +26,8 @@ ssize_t read(int descriptor, void* buffer, size_t count) {
   const char* after = getenv("FAILING_READ_AFTER");
   const unsigned long long limit = after != NULL ? strtoull(after, NULL, 10) : 0;
   if (delivered >= limit) {
-    errno = EIO;
+    const char* error = getenv("FAILING_READ_ERRNO");
+    errno = error != NULL ? atoi(error) : EIO;
     return -1;
   }
   if (count > limit - delivered) count = (size_t)(limit - delivered);

@@ -14,6 +14,7 @@ import unittest
 
 from support.files import Files, random_bytes
 from support.terminal import TIMEOUT, UPPER_HALF_BLOCK, Pane
+from support.wait import wait_for
 from support.window import Xvfb
 
 
@@ -41,6 +42,24 @@ class Signals(unittest.TestCase):
                     pane.assert_terminal_given_back(self)
                     self.assertNotIn("^C", pane.screen_text(), "only a break says ^C")
                     pane.close()
+
+
+def children(pid):
+    """The processes whose parent is pid."""
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(child) for child in f.read().split()]
+    except OSError:
+        return []
+
+
+def alive(pid):
+    """Whether the process runs (a zombie waits only to be reaped)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
 
 
 class SilentListener:
@@ -122,6 +141,20 @@ class SilentDisplays(unittest.TestCase):
                 pane.send("a")
                 self.assertEqual(pane.wait_for_exit(), 0)
                 pane.assert_terminal_given_back(self)
+
+    def test_the_child_that_asks_a_silent_x_server_ends_with_the_program(self):
+        path = Files(self).write("picture.raw", random_bytes(128000, 16))
+        for number in (signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal=number.name):
+                server = SilentListener()
+                self.addCleanup(server.close)
+                pane = Pane(self, path, **server.env)
+                self.assertTrue(server.connected.wait(TIMEOUT), "the program never asked the display")
+                asking = children(pane.pid)
+                self.assertEqual(len(asking), 1, "no child asks the X server")
+                os.kill(pane.pid, number)
+                self.assertEqual(pane.wait_for_exit(), 128 + number)
+                wait_for(lambda: not alive(asking[0]), TIMEOUT, "the asking child to end")
 
     def test_ctrl_c_while_the_display_is_asked_ends_the_program_with_255(self):
         path = Files(self).write("picture.raw", random_bytes(128000, 13))

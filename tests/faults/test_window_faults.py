@@ -6,8 +6,10 @@ Needs QUARVEL (the program) and FAILING_READ (the LD_PRELOAD library) in the env
 and tests/ on PYTHONPATH.
 """
 
+import errno
 import os
 import signal
+import socket
 import subprocess
 import sys
 import time
@@ -16,7 +18,8 @@ import unittest
 from support.files import Files, random_bytes
 from support.program import expected_indices
 from support.wait import wait_for
-from support.window import Viewer, Xvfb
+from support.terminal import TIMEOUT, Pane
+from support.window import Viewer, Window, Xvfb
 
 FAILING_READ = os.path.abspath(os.environ["FAILING_READ"])
 xvfb = None
@@ -62,6 +65,22 @@ class Data(unittest.TestCase):
                     self.assertEqual(run.wait_exit(), 1)
                     self.assertEqual(run.console_text(),
                                      f"QUARVEL: cannot read {path}: input/output error\n")
+                finally:
+                    run.kill()
+
+    def test_a_read_error_is_called_by_the_systems_own_reason(self):
+        path = self.files.write("remote.raw", random_bytes(4000, 2))
+        for error, reason in [(errno.EIO, "input/output error"),
+                              (errno.ESTALE, "stale file handle"),
+                              (errno.ETIMEDOUT, "connection timed out")]:
+            with self.subTest(reason=reason):
+                run = Viewer(xvfb, path, LD_PRELOAD=FAILING_READ, FAILING_READ_PATH=path,
+                             FAILING_READ_AFTER="1000", FAILING_READ_ERRNO=str(error))
+                try:
+                    run.find_window()
+                    run.key("space")
+                    self.assertEqual(run.wait_exit(), 1)
+                    self.assertEqual(run.console_text(), f"QUARVEL: cannot read {path}: {reason}\n")
                 finally:
                     run.kill()
 
@@ -145,6 +164,24 @@ class Names(unittest.TestCase):
                                  f"QUARVEL: cannot open a{escaped}b.raw: "
                                  "no such file or directory\n")
 
+    def test_what_cannot_be_opened_is_called_by_the_systems_own_reason(self):
+        plain = self.files.write("plain.raw", b"ab")
+        loop = os.path.join(self.files.directory, "loop")
+        os.symlink(loop, loop)
+        listening = socket.socket(socket.AF_UNIX)
+        self.addCleanup(listening.close)
+        sock = os.path.join(self.files.directory, "socket")
+        listening.bind(sock)
+        cases = [("a file's name with a slash after it", plain + "/", "not a directory"),
+                 ("a file under a file", plain + "/x", "not a directory"),
+                 ("a link to itself", loop, "too many levels of symbolic links"),
+                 ("a socket", sock, "no such device or address")]
+        for case, name, reason in cases:
+            with self.subTest(case=case):
+                run = Viewer(xvfb, name)
+                self.assertEqual(run.wait_exit(), 1)
+                self.assertEqual(run.console_text(), f"QUARVEL: cannot open {name}: {reason}\n")
+
     def test_a_name_too_long_for_the_system_is_called_so(self):
         for name in ["n" * 300, "/".join(["d" * 250] * 20)]:
             with self.subTest(length=len(name)):
@@ -152,6 +189,44 @@ class Names(unittest.TestCase):
                 self.assertEqual(run.wait_exit(), 1)
                 self.assertEqual(run.console_text(),
                                  f"QUARVEL: cannot open {name}: the name is too long\n")
+
+
+class DisplayGone(unittest.TestCase):
+    """The X server ends under the window (a crash, an ssh -X link that drops)."""
+
+    def setUp(self):
+        self.files = Files(self)
+
+    def test_the_x_server_ending_while_drawing_or_holding_is_one_line_and_exit_1(self):
+        held = self.files.write("a.raw", random_bytes(4000, 9))
+        for case, name in [("drawing", "/dev/urandom"), ("holding", held)]:
+            with self.subTest(case=case):
+                own = Xvfb()
+                run = Viewer(own, name)
+                try:
+                    run.find_window()
+                    if case == "holding":
+                        wait_for(lambda: run.title() == f"QUARVEL - {held}", 10, "the hold")
+                    own.process.kill()
+                    own.process.wait()
+                    self.assertEqual(run.wait_exit(), 1)
+                    self.assertEqual(run.console_text(), "QUARVEL: lost the display: the "
+                                     f"connection to the X server {own.display} broke\n")
+                finally:
+                    run.kill()
+
+    def test_the_terminal_it_was_started_from_is_given_back(self):
+        own = Xvfb()
+        pane = Pane(self, "/dev/urandom", DISPLAY=own.display)
+        window = Window(own.env())
+        wait_for(lambda: window.search(pane.pid), TIMEOUT, "the window")
+        own.process.kill()
+        own.process.wait()
+        self.assertEqual(pane.wait_for_exit(), 1)
+        pane.assert_terminal_given_back(self)
+        lines = [line for line in pane.screen_text().splitlines() if line.strip()]
+        self.assertEqual(lines, ["QUARVEL: lost the display: the connection to the X server "
+                                 f"{own.display} broke"])
 
 
 class Interruptions(unittest.TestCase):

@@ -9,6 +9,7 @@ import io
 import os
 import subprocess
 import tarfile
+import tempfile
 import unittest
 
 DEB = os.environ["DEB"]
@@ -44,6 +45,17 @@ def data_members():
 def read(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def system_marks_control_flow():
+    """Whether any program linked here can carry the control flow protection marks:
+    Debian 12's C start-up files lack them, so the linker drops them from every program,
+    Debian's own too. Asked of the smallest program built with the protection on."""
+    with tempfile.TemporaryDirectory() as directory:
+        program = os.path.join(directory, "empty")
+        subprocess.run(["cc", "-x", "c", "-fcf-protection", "-o", program, "-"],
+                       input="int main(void) { return 0; }\n", text=True, check=True)
+        return "x86 feature: IBT, SHSTK" in run("readelf", "-n", program)
 
 
 class Contents(unittest.TestCase):
@@ -104,6 +116,19 @@ class Contents(unittest.TestCase):
         self.assertNotIn(".symtab", sections)
         self.assertNotIn(".debug", sections)
 
+    def test_program_has_every_hardening_debian_checks_for(self):
+        extracted = os.path.join(BUILD_DIR, "package-test-hardening")
+        with open(extracted, "wb") as f:
+            f.write(self.members["/usr/bin/quarvel"][1])
+        try:
+            options = [] if system_marks_control_flow() else ["--nocfprotection"]
+            result = subprocess.run(["hardening-check", *options, extracted],
+                                    capture_output=True, text=True)
+        finally:
+            os.remove(extracted)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("Stack protected: yes", result.stdout)
+
     def test_desktop_entry_offers_any_file_without_a_menu_item(self):
         entry = configparser.ConfigParser(interpolation=None)
         entry.optionxform = str
@@ -113,9 +138,11 @@ class Contents(unittest.TestCase):
         self.assertEqual(keys["Exec"], "quarvel %f")
         self.assertEqual(keys["NoDisplay"], "true")
         types = keys["MimeType"].rstrip(";").split(";")
-        # Every regular file's type derives from one of these two.
+        # Every regular file's type derives from this one, so QUARVEL is offered for any.
         self.assertIn("application/octet-stream", types)
-        self.assertIn("text/plain", types)
+        # A type named here may make QUARVEL its default where nothing else names it, or
+        # where QUARVEL sorts first: text is the text editors'. NoDisplay does not stop it.
+        self.assertEqual([t for t in types if t.startswith("text/")], [])
 
     def test_copyright_is_machine_readable(self):
         text = self.members["/usr/share/doc/quarvel/copyright"][1].decode()

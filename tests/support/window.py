@@ -1,8 +1,9 @@
-"""Windows on a private X server: the server (Xvfb), one driver that finds a program's
-window, types into it and reads it back (xdotool, xwininfo, xwd), and quarvel run in a
-window."""
+"""Windows on a private X server: the server (Xvfb), a Wayland compositor nested in it
+(weston), one driver that finds a program's window, types into it and reads it back
+(xdotool, xwininfo, xwd), and quarvel run in a window."""
 
 import os
+import shutil
 import signal
 import struct
 import subprocess
@@ -43,6 +44,53 @@ class Xvfb:
         self.process.wait(timeout=10)
 
 
+class Weston:
+    """A Wayland compositor of its own, Debian's weston, in a runtime directory of its own:
+    nested in an Xvfb as one X window (the x11 backend), with a seat whose keyboard is that
+    window's; or headless, with no seat at all. Its clients get WAYLAND_DISPLAY and no
+    DISPLAY."""
+
+    def __init__(self, xvfb=None, headless=False):
+        self.runtime = tempfile.mkdtemp(prefix="quarvel-weston-")
+        self.socket = "wayland-quarvel"
+        backend = "headless-backend.so" if headless else "x11-backend.so"
+        env = dict(xvfb.env() if xvfb is not None else os.environ, XDG_RUNTIME_DIR=self.runtime)
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(
+            ["weston", f"--backend={backend}", f"--socket={self.socket}", "--idle-time=0",
+             "--width=1024", "--height=768"],
+            env=env, stdout=self.log, stderr=self.log, start_new_session=True)
+        self.window = None
+        path = os.path.join(self.runtime, self.socket)
+        wait_for(lambda: self.process.poll() is not None or os.path.exists(path), 30,
+                 "weston's socket")
+        if self.process.poll() is not None:
+            self.log.seek(0)
+            raise RuntimeError("weston did not start: " + self.log.read().decode(errors="replace"))
+        if xvfb is not None:
+            # The x11 backend's window says no process id, but its class.
+            self.window = Window(xvfb.env())
+            wait_for(lambda: self.window.search_class("^Weston Compositor$"), 30,
+                     "weston's window")
+
+    def env(self, **extra):
+        """The environment of a client of this compositor alone."""
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=self.socket)
+        env.pop("DISPLAY", None)
+        env.update(extra)
+        return env
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait()
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
 class Window:
     """A program's top-level window on an X server: the one driver the window tests and the
     DOSBox tests use to find it, type into it and read it back."""
@@ -58,6 +106,13 @@ class Window:
         """The first visible window of the process (and class), or None; kept as self.id."""
         found = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid),
                          *(["--class", window_class] if window_class else [])).stdout.split()
+        if found:
+            self.id = found[0]
+        return found[0] if found else None
+
+    def search_class(self, pattern):
+        """The first visible window whose class matches, or None; kept as self.id."""
+        found = self.run("xdotool", "search", "--onlyvisible", "--class", pattern).stdout.split()
         if found:
             self.id = found[0]
         return found[0] if found else None
@@ -94,32 +149,47 @@ class Window:
         return self.run("xwininfo", "-id", self.id).returncode != 0
 
     def screenshot(self):
-        """The window's client area as rows of (red, green, blue)."""
+        """The window's client area as rows of (red, green, blue), each colour with the
+        bits the window has of it (5 or 6 on a 16-bit screen) as the high bits of a byte."""
         dump = subprocess.run(["xwd", "-silent", "-id", self.id], env=self.env,
                               capture_output=True, timeout=20, check=True).stdout
         return parse_xwd(dump)
 
 
+def colour_bits(data):
+    """The bits of red, green and blue in a window dump (xwd)."""
+    masks = struct.unpack(">25I", data[:100])[14:17]
+    return tuple(bin(mask).count("1") for mask in masks)
+
+
 def parse_xwd(data):
-    """A true-colour window dump (xwd, ZPixmap) as rows of (red, green, blue)."""
+    """A true-colour window dump (xwd, ZPixmap) as rows of (red, green, blue), each colour's
+    bits as the high bits of a byte."""
     fields = struct.unpack(">25I", data[:100])
     header_size, pixmap_format, width, height = fields[0], fields[2], fields[4], fields[5]
     byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
     masks = fields[14:17]
     colours = fields[19]
-    if pixmap_format != 2 or bits_per_pixel not in (24, 32):
+    if pixmap_format != 2 or bits_per_pixel not in (16, 24, 32):
         raise AssertionError("unexpected window dump format")
     start = header_size + 12 * colours
     step = bits_per_pixel // 8
     order = "little" if byte_order == 0 else "big"
     shifts = [(mask & -mask).bit_length() - 1 for mask in masks]
+    widen = [8 - bin(mask).count("1") for mask in masks]
     rows = []
     for y in range(height):
         line = data[start + y * bytes_per_line:start + (y + 1) * bytes_per_line]
-        rows.append([tuple((value & mask) >> shift for mask, shift in zip(masks, shifts))
+        rows.append([tuple(((value & mask) >> shift) << left
+                           for mask, shift, left in zip(masks, shifts, widen))
                      for value in (int.from_bytes(line[x * step:(x + 1) * step], order)
                                    for x in range(width))])
     return rows
+
+
+def reduced(colour, bits):
+    """A colour as a screen with these bits of each of red, green and blue shows it."""
+    return tuple(value >> (8 - n) << (8 - n) for value, n in zip(colour, bits))
 
 
 class Viewer:
@@ -190,16 +260,19 @@ class Viewer:
     def picture_indices_match(self, expected):
         """None when the window shows exactly the expected 320x200 picture, scaled to fill
         it with nearest neighbour; else a description of the first difference."""
-        rows = self.screenshot()
+        dump = subprocess.run(["xwd", "-silent", "-id", self.screen.id], env=self.screen.env,
+                              capture_output=True, timeout=20, check=True).stdout
+        rows, bits = parse_xwd(dump), colour_bits(dump)
+        palette = [reduced(colour, bits) for colour in PALETTE]
         width, height = len(rows[0]), len(rows)
         for y in range(height):
             row = rows[y]
             source_row = y * HEIGHT // height * WIDTH
             for x in range(width):
                 index = expected[source_row + x * WIDTH // width]
-                if row[x] != PALETTE[index]:
+                if row[x] != palette[index]:
                     return (f"window pixel ({x}, {y}) of {width}x{height} is {row[x]}, "
-                            f"expected index {index} = {PALETTE[index]}")
+                            f"expected index {index} = {palette[index]}")
         return None
 
     def wait_exit(self, timeout=10):

@@ -20,7 +20,7 @@ from support.terminal import (TIMEOUT, UPPER_HALF_BLOCK, Pane, environment_witho
 from support.wait import wait_for
 
 QUARVEL = quarvel()
-NOWHERE_LINE = "QUARVEL: nowhere to show the picture: no graphical display and no terminal"
+NOWHERE = "QUARVEL: nowhere to show the picture: "
 
 
 # The xterm colour (cube or grey ramp) each VGA palette entry shows as without 24-bit colour,
@@ -574,7 +574,8 @@ class TerminalsOfOtherKinds(unittest.TestCase):
                                           lambda out: False, b"")
         self.assertEqual(status, 1)
         self.assertNotIn(b"\x1b[?1049h", out)
-        self.assertIn(NOWHERE_LINE.encode(), out)
+        self.assertIn((NOWHERE + "no graphical display and a dumb terminal (TERM=dumb), which "
+                       "cannot show a picture").encode(), out)
 
     def test_a_locale_that_is_not_utf8_gets_spaces_one_pixel_to_a_cell(self):
         screen = random_bytes(128000, 15)
@@ -615,7 +616,9 @@ class NowhereToShow(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
                 with open(os.path.join(files.directory, "err"), "rb") as f:
                     said = re.sub(rb"\x1b\[[0-9;]*[A-Za-z]", b"", f.read()).decode()
-                self.assertEqual(said.splitlines(), [NOWHERE_LINE])
+                cause = f"the X server {display} cannot be reached" if display else \
+                    "no graphical display"
+                self.assertEqual(said.splitlines(), [f"{NOWHERE}{cause} and no terminal"])
                 self.assertEqual(os.path.getsize(os.path.join(files.directory, "out")), 0)
 
 

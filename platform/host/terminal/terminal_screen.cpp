@@ -5,11 +5,14 @@
 // cells that changed are sent, and a frame goes out in pieces with the keys read between,
 // so that a slow link never keeps Esc waiting.
 
+#include <errno.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "../../common/palette.h"
 #include "../../display.h"
+#include "../error_words.h"
 #include "../key_events.h"
 #include "../locale_text.h"
 #include "../output.h"
@@ -170,9 +173,26 @@ void start_picture() {
   draw_changes();
 }
 
+// Says why there is no terminal to draw on: none at all, or the system's reason.
+void lacks_terminal(int error) {
+  if (error == ENXIO || error == ENOTTY || error == ENOENT) {
+    host_screen_lacks("no terminal");
+    return;
+  }
+  char words[128] = "cannot open the terminal: ";
+  const unsigned said = static_cast<unsigned>(strlen(words));
+  host_error_words(error, words + said, sizeof words - said);
+  host_screen_lacks(words);
+}
+
 HostScreenOpen open_terminal(const unsigned char* picture) {
   const TerminalCapabilities capabilities = read_capabilities();
-  if (capabilities.colours == terminal_dumb || !terminal_device_open()) {
+  if (capabilities.colours == terminal_dumb) {
+    host_screen_lacks("a dumb terminal (TERM=dumb), which cannot show a picture");
+    return host_screen_unavailable;
+  }
+  if (!terminal_device_open()) {
+    lacks_terminal(errno);
     return host_screen_unavailable;
   }
   screen.picture = picture;

@@ -11,4 +11,8 @@
 // none). False when the window must be drawn black instead.
 bool native_window_black(SDL_Window* window, int* descriptor);
 
+// Calls lost, which must not return, when the connection to the display server breaks,
+// instead of letting the system's library end the program with its own words.
+void native_window_watch_connection(void (*lost)());
+
 #endif

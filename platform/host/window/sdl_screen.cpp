@@ -1,6 +1,7 @@
 // The picture in a desktop window through SDL2. The software renderer is chosen on
 // purpose: for a 320x200 picture it starts four times faster than OpenGL drawn in
-// software and needs a ninth of the memory.
+// software and needs a ninth of the memory. Where the window has no surface of its own to
+// draw into (Wayland), SDL's first renderer that can draw there is taken instead.
 
 #include <SDL.h>
 #include <stdio.h>
@@ -14,6 +15,7 @@
 #include "../key_events.h"
 #include "../screen.h"
 #include "display_probe.h"
+#include "library_noise.h"
 #include "native_window.h"
 
 namespace {
@@ -24,21 +26,35 @@ struct Window {
   SDL_Texture* texture;
   // What to sleep on for the window's events, or -1.
   int event_descriptor;
+  // The window's close button was pressed: a quit that follows is the user's.
+  bool closed_by_user;
   double refresh_interval;
   const unsigned char* picture;
   char shown_title[512];
 };
 
-Window window = {nullptr, nullptr, nullptr, -1, 1.0 / 60, nullptr, {}};
+Window window = {nullptr, nullptr, nullptr, -1, false, 1.0 / 60, nullptr, {}};
 
 // The desktop's own displays only, those the environment names and that answer: with
 // them out of reach SDL would otherwise settle for an invisible offscreen window, or wait
-// for ever on a silent one, and the terminal could not take over.
+// for ever on a silent one, and the terminal could not take over. X first where both
+// are, unless the user's SDL_VIDEODRIVER puts Wayland first.
 const char* desktop_video_drivers(const HostDesktop& desktop) {
   const bool x11 = desktop.x11;
   const bool wayland = desktop.wayland;
-  return x11 && wayland ? "x11,wayland" : x11 ? "x11" : wayland ? "wayland" : nullptr;
+  const char* preferred = getenv("SDL_VIDEODRIVER");
+  const bool wayland_first =
+      preferred != nullptr && strncmp(preferred, "wayland", sizeof "wayland" - 1) == 0;
+  if (x11 && wayland) return wayland_first ? "wayland,x11" : "x11,wayland";
+  return x11 ? "x11" : wayland ? "wayland" : nullptr;
 }
+
+bool on_wayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && strcmp(driver, "wayland") == 0;
+}
+
+[[noreturn]] void connection_lost();
 
 // The largest whole scale that leaves a margin on the desktop, and at least 1.
 int window_scale() {
@@ -135,10 +151,16 @@ void take_event(const SDL_Event& event, bool* exposed) {
       if (event.key.keysym.sym == SDLK_ESCAPE) host_key_escape(false);
       break;
     case SDL_QUIT:
+      // SDL's Wayland driver says a broken connection only so: a quit without the window's
+      // close before it.
+      if (!window.closed_by_user && on_wayland()) connection_lost();
       host_key_close();
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) host_key_close();
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+        window.closed_by_user = true;
+        host_key_close();
+      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         *exposed = true;
@@ -154,17 +176,71 @@ HostScreenOpen unavailable(const HostDesktop& desktop) {
   return desktop.interrupted ? host_screen_interrupted : host_screen_unavailable;
 }
 
+// Printable ASCII of at most room - 1 characters: SDL's words go into the program's line.
+void copy_printable(const char* from, char* to, unsigned room) {
+  unsigned length = 0;
+  for (; from[length] != 0 && length + 1 < room; ++length) {
+    const char c = from[length];
+    to[length] = c >= ' ' && c <= '~' ? c : '?';
+  }
+  to[length] = 0;
+}
+
+// SDL could not make the window although the display answered: what SDL says is the cause.
+HostScreenOpen cannot_make_window(const HostDesktop& desktop) {
+  char lacks[200] = "the window could not be made: ";
+  const unsigned said = static_cast<unsigned>(strlen(lacks));
+  copy_printable(SDL_GetError(), lacks + said, sizeof lacks - said);
+  if (window.texture != nullptr) SDL_DestroyTexture(window.texture);
+  if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
+  if (window.window != nullptr) SDL_DestroyWindow(window.window);
+  window.texture = nullptr;
+  window.renderer = nullptr;
+  window.window = nullptr;
+  SDL_Quit();
+  library_noise_release();
+  host_screen_lacks(lacks);
+  return unavailable(desktop);
+}
+
+// The display server went away under the window.
+[[noreturn]] void connection_lost() {
+  library_noise_release();
+  const bool wayland = on_wayland();
+  const char* name = getenv(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+  char shown[64];
+  copy_printable(name != nullptr ? name : "", shown, sizeof shown);
+  char words[160];
+  snprintf(words, sizeof words, "the connection to the %s %s broke",
+           wayland ? "Wayland server" : "X server", shown);
+  host_screen_lost(words);
+}
+
 HostScreenOpen open_window(const unsigned char* picture) {
   const HostDesktop desktop = host_ask_desktop();
   const char* drivers = desktop_video_drivers(desktop);
-  if (drivers == nullptr) return unavailable(desktop);
+  if (drivers == nullptr) {
+    if (!desktop.interrupted) host_screen_lacks(desktop.lacks);
+    return unavailable(desktop);
+  }
+  // Over a user's SDL_VIDEODRIVER too: SDL must not be handed a server the probe found
+  // it cannot use.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers, SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   // The software renderer draws into the window's surface; left to itself, SDL would put
   // that surface in an OpenGL texture, which takes longer to start and far more memory.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return unavailable(desktop);
+  // A screen whose default colours SDL cannot draw in (a deep colour screen's 30 bits)
+  // may have another visual it can; SDL 2 takes it from its environment only, and a
+  // user's own choice stays.
+  if (desktop.x_visual != 0) {
+    char visual[24];
+    snprintf(visual, sizeof visual, "0x%lx", desktop.x_visual);
+    setenv("SDL_VIDEO_X11_VISUALID", visual, 0);
+  }
+  library_noise_hold();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return cannot_make_window(desktop);
   const int scale = window_scale();
   window.picture = picture;
   window.shown_title[0] = 0;
@@ -173,19 +249,16 @@ HostScreenOpen open_window(const unsigned char* picture) {
                                    static_cast<int>(display_height) * scale, SDL_WINDOW_RESIZABLE);
   if (window.window != nullptr) {
     window.renderer = SDL_CreateRenderer(window.window, -1, SDL_RENDERER_SOFTWARE);
+    // No window surface (Wayland): any renderer that draws there.
+    if (window.renderer == nullptr) window.renderer = SDL_CreateRenderer(window.window, -1, 0);
   }
   if (window.renderer != nullptr) {
     window.texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888,
                                        SDL_TEXTUREACCESS_STREAMING, display_width, display_height);
   }
-  if (window.texture == nullptr) {
-    if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
-    if (window.window != nullptr) SDL_DestroyWindow(window.window);
-    window.renderer = nullptr;
-    window.window = nullptr;
-    SDL_Quit();
-    return unavailable(desktop);
-  }
+  if (window.texture == nullptr) return cannot_make_window(desktop);
+  native_window_watch_connection(connection_lost);
+  window.closed_by_user = false;
   find_refresh_interval();
   set_title(true);
   if (!native_window_black(window.window, &window.event_descriptor)) draw_picture();
@@ -214,11 +287,13 @@ void close_window() {
   window.renderer = nullptr;
   window.window = nullptr;
   SDL_Quit();
+  library_noise_release();
 }
 
 double frame_interval() { return window.refresh_interval; }
 
 }  // namespace
 
-const HostScreen host_window_screen = {open_window,      present,      pump_events,    nullptr,
-                                       event_descriptor, close_window, frame_interval, nullptr};
+const HostScreen host_window_screen = {
+    open_window,      present,      pump_events,    nullptr,
+    event_descriptor, close_window, frame_interval, host_desktop_stop_asking};

@@ -12,8 +12,10 @@
 
 // Without Xlib, a local X server (":N" or "unix:N") is asked by hand with the protocol's
 // connection set-up, without authorisation: any answer, accepted or refused, shows that it
-// answers. Other servers are left to SDL.
-void x_probe_ask_server() {
+// answers, and SDL is left to find out the rest. Other servers are left to SDL.
+void x_probe_ask_server(XProbeAnswer* answer) {
+  answer->connected = true;
+  answer->drawable = true;
   const char* display = getenv("DISPLAY");
   const char* colon = display != nullptr ? strrchr(display, ':') : nullptr;
   if (colon == nullptr) return;
@@ -37,11 +39,12 @@ void x_probe_ask_server() {
     connected =
         connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   }
+  answer->connected = connected;
   // Byte order 'l', protocol 11.0, no authorisation.
   const unsigned char set_up[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  unsigned char answer = 0;
+  unsigned char reply = 0;
   if (connected && write(connection, set_up, sizeof set_up) == sizeof set_up) {
-    if (read(connection, &answer, 1) < 0) {
+    if (read(connection, &reply, 1) < 0) {
     }
   }
   close(connection);
