@@ -155,6 +155,7 @@ void draw_changes() {
 void present(bool drawing) {
   screen.drawing = drawing;
   if (picture_over()) return;
+  terminal_device_hold();
   draw_changes();
 }
 
