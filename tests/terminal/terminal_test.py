@@ -47,7 +47,8 @@ XTERM_256_OF_VGA = [
 ]
 
 # The whole factor the picture is shrunk by in each terminal size the tests use.
-SCALE_FOR_SIZE = {(80, 25): 4, (160, 50): 2, (100, 30): 4, (320, 100): 1, (200, 60): 2}
+SCALE_FOR_SIZE = {(80, 25): 4, (160, 50): 2, (100, 30): 4, (320, 100): 1, (200, 60): 2,
+                  (80, 24): 5}
 # The same with one pixel to a cell, where the locale cannot show the half block.
 SCALE_FOR_SIZE_IN_SPACES = {(80, 25): 8, (160, 50): 4}
 
@@ -110,6 +111,43 @@ class PictureInTmux(unittest.TestCase):
                 pane.wait_for_picture(expected_cells(screen, 80, 25, colour_256))
                 pane.send("x")
                 self.assertEqual(pane.wait_for_exit(), 0)
+
+
+    def test_inside_gnu_screen_the_nearest_of_256_colours(self):
+        # GNU screen passes COLORTERM on from the terminal it runs in, but shows no 24-bit
+        # colour; it is told by STY, or by TERM outside tmux.
+        screen = random_bytes(128000, 25)
+        path = Files(self).write("picture.raw", screen)
+        for name, env in (("STY", {"STY": "4242.pts-1.host"}),
+                          ("TERM outside tmux", {"TERM": "screen.xterm-256color", "TMUX": ""})):
+            with self.subTest(told_by=name):
+                pane = Pane(self, path, 80, 25, "truecolor", **env)
+                pane.wait_for_picture(expected_cells(screen, 80, 25, colour_256))
+                pane.send("x")
+                self.assertEqual(pane.wait_for_exit(), 0)
+
+    def test_a_terminal_that_says_0x0_takes_columns_and_lines_else_80x24(self):
+        # A serial console or a container may report no size: COLUMNS and LINES say it,
+        # else 80x24. The pane is larger, so that a picture of another size would show.
+        files = Files(self)
+        screen = random_bytes(128000, 26)
+        path = files.write("picture.raw", screen)
+        no_size = files.write("no-size", b'#!/bin/sh\nstty rows 0 cols 0 && exec "%s" "$@"\n'
+                              % QUARVEL.encode())
+        os.chmod(no_size, 0o755)
+        for env, size in (({"COLUMNS": "", "LINES": ""}, (80, 24)),
+                          ({"COLUMNS": "100", "LINES": "30"}, (100, 30))):
+            with self.subTest(size="%dx%d" % size):
+                pane = Pane(self, path, 160, 50, "truecolor",
+                            QUARVEL=no_size, **env)
+                expected = expected_cells(screen, *size, truecolour)
+                shown = pane.wait_for_picture(expected)
+                beside = [place for place, cell in shown.items()
+                          if place not in expected and cell[0] != " "]
+                self.assertEqual(beside, [], "cells drawn outside the picture")
+                pane.send("x")
+                self.assertEqual(pane.wait_for_exit(), 0)
+                pane.assert_terminal_given_back(self)
 
 
 class KeysInTmux(unittest.TestCase):
@@ -731,6 +769,27 @@ class TerminalsOfOtherKinds(unittest.TestCase):
         self.assertNotIn(b"\x1b[?1049h", out)
         self.assertIn(NOWHERE_LINE.encode(), out)
 
+    def test_a_dumb_terminal_gets_plain_text_only(self):
+        # No clearing, no colours: the usage screen and every message as plain lines.
+        path = Files(self).write("picture.raw", random_bytes(128000, 27))
+        usage = (BANNER + "\r\n\r\n" + USAGE + "\r\n").encode()
+        cases = [([], 0, usage),
+                 (["missing.raw"], 1,
+                  b"QUARVEL: cannot open missing.raw: no such file or directory\r\n"),
+                 ([path], 1, None)]
+        for arguments, status, text in cases:
+            with self.subTest(arguments=arguments):
+                out, code = run_in_own_terminal(
+                    self, arguments, environment_without_display(TERM="dumb", LC_ALL="C.UTF-8"),
+                    lambda out: False, b"")
+                self.assertEqual(code, status)
+                self.assertNotIn(b"\x1b", out, "an escape sequence went to a dumb terminal")
+                if text is not None:
+                    self.assertEqual(out, text)
+                else:
+                    self.assertTrue(out.startswith(b"QUARVEL: nowhere to show the picture: "), out)
+                    self.assertEqual(out.count(b"\n"), 1, out)
+
     def test_a_locale_that_is_not_utf8_gets_spaces_one_pixel_to_a_cell(self):
         screen = random_bytes(128000, 15)
         path = Files(self).write("picture.raw", screen)
@@ -751,6 +810,51 @@ class TerminalsOfOtherKinds(unittest.TestCase):
                     self, [], environment_without_display(LC_ALL=locale), lambda out: False, b"")
                 self.assertEqual(status, 0)
                 self.assertIn(banner.encode("utf-8") + b"\r", out)
+
+
+class Options(unittest.TestCase):
+    """--help and --version, as a Linux user tries them first."""
+
+    ANSWERS = {"--help": BANNER + "\n\n" + USAGE + "\n", "--version": BANNER + "\n"}
+
+    def test_help_and_version_are_plain_text_on_standard_output(self):
+        for option, text in self.ANSWERS.items():
+            for locale, spelled in (("C.UTF-8", text), ("C", text.replace("\u00df", "ss"))):
+                with self.subTest(option=option, locale=locale):
+                    result = subprocess.run([QUARVEL, option], stdin=subprocess.DEVNULL,
+                                            capture_output=True, start_new_session=True,
+                                            env=environment_without_display(LC_ALL=locale),
+                                            timeout=TIMEOUT)
+                    self.assertEqual(result.returncode, 0)
+                    self.assertEqual(result.stdout, spelled.encode())
+                    self.assertEqual(result.stderr, b"")
+
+    def test_on_a_terminal_they_neither_clear_it_nor_colour_it(self):
+        for option, text in self.ANSWERS.items():
+            with self.subTest(option=option):
+                out, status = run_in_own_terminal(
+                    self, [option], environment_without_display(LC_ALL="C.UTF-8"),
+                    lambda out: False, b"")
+                self.assertEqual(status, 0)
+                self.assertEqual(out, text.replace("\n", "\r\n").encode())
+
+    def test_any_other_argument_keeps_the_argument_rule(self):
+        # With another argument, --help is a name among two: the usage screen.
+        out, status = run_in_own_terminal(
+            self, ["--help", "x"], environment_without_display(LC_ALL="C.UTF-8"),
+            lambda out: False, b"")
+        self.assertEqual(status, 0)
+        self.assertIn(b"\x1b[2J", out)
+        self.assertIn(USAGE.encode(), out)
+        # A file of that name opens with a path.
+        shell = Shell(self)
+        screen = random_bytes(128000, 28)
+        with open(os.path.join(shell.directory, "--help"), "wb") as f:
+            f.write(screen)
+        shell.start("./--help; echo $? > status")
+        wait_for_cells(shell, expected_cells(screen, 80, 25, truecolour))
+        shell.send("x")
+        self.assertEqual(wait_for(lambda: shell.read_file("status"), TIMEOUT, "the end"), "0")
 
 
 class NowhereToShow(unittest.TestCase):
