@@ -5,9 +5,7 @@
 
 #include <string.h>
 
-#include "../common/cp437.h"
 #include "../common/shown_name.h"
-#include "../common/utf8.h"
 #include "console_colours.h"
 #include "console_stream.h"
 #include "key_events.h"
@@ -48,10 +46,8 @@ void console_clear() {
 void console_write(const char* text, unsigned length) {
   put_colour();
   for (unsigned i = 0; i < length; ++i) {
-    char utf8[5];
-    utf8[encode_utf8(cp437_to_unicode[static_cast<unsigned char>(text[i])], utf8)] = 0;
     char spelled[8];
-    put(spelled, host_locale_character(utf8, spelled));
+    put(spelled, host_locale_cp437_character(static_cast<unsigned char>(text[i]), spelled));
   }
   flush_output();
 }

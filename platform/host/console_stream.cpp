@@ -1,6 +1,8 @@
 #include "console_stream.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 namespace {
@@ -18,7 +20,9 @@ int console_stream_descriptor() {
   if (stream.descriptor < 0) {
     stream.descriptor = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (stream.descriptor < 0) stream.descriptor = STDERR_FILENO;
-    stream.plain = !isatty(stream.descriptor);
+    // A dumb terminal takes no escape sequences: plain lines there too.
+    const char* term = getenv("TERM");
+    stream.plain = !isatty(stream.descriptor) || (term != nullptr && strcmp(term, "dumb") == 0);
   }
   return stream.descriptor;
 }

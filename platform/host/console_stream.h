@@ -8,8 +8,8 @@
 // Its descriptor, opened on first use.
 int console_stream_descriptor();
 
-// True when it is no terminal at all (standard error a file or a pipe): plain lines, with no
-// colours or screen clearing.
+// True when it is no terminal at all (standard error a file or a pipe), or a dumb one
+// (TERM=dumb): plain lines, with no colours or screen clearing.
 bool console_stream_is_plain();
 
 #endif

@@ -5,6 +5,9 @@
 #include <locale.h>
 #include <string.h>
 
+#include "../common/cp437.h"
+#include "../common/utf8.h"
+
 namespace {
 
 struct LocaleText {
@@ -63,4 +66,10 @@ unsigned host_locale_character(const char* utf8, char* out) {
   }
   out[0] = '?';
   return 1;
+}
+
+unsigned host_locale_cp437_character(unsigned char byte, char* out) {
+  char utf8[5];
+  utf8[encode_utf8(cp437_to_unicode[byte], utf8)] = 0;
+  return host_locale_character(utf8, out);
 }

@@ -11,4 +11,7 @@ bool host_locale_is_utf8();
 // set into out (room for 8 bytes); returns the bytes written.
 unsigned host_locale_character(const char* utf8, char* out);
 
+// The same for a byte of the program's own text, in code page 437.
+unsigned host_locale_cp437_character(unsigned char byte, char* out);
+
 #endif

@@ -3,11 +3,15 @@
 
 #include "../../viewer/viewer.h"
 #include "console_colours.h"
+#include "options.h"
 #include "signals.h"
 
 int main(int argc, char** argv) {
   host_signals_start();
-  const int exit_code = viewer_run(static_cast<unsigned>(argc - 1), argv + 1);
+  int exit_code = 0;
+  if (!host_options_answer(argc, argv, &exit_code)) {
+    exit_code = viewer_run(static_cast<unsigned>(argc - 1), argv + 1);
+  }
   console_colours_restore();
   return exit_code;
 }

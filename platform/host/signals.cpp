@@ -13,8 +13,14 @@ void on_interrupt(int) { host_key_break(); }
 // Every screen, asked to give back what it took when a signal ends the program.
 const HostScreen* const screens[] = {&host_window_screen, &host_terminal_screen};
 
-// A signal that ends the program leaves the terminal as the program found it.
+// A signal that ends the program leaves the terminal as the program found it. SIGTTOU
+// stays blocked on the way out: in the background a write or a change of modes would
+// otherwise stop the program here instead of ending it.
 void on_fatal_signal(int number) {
+  sigset_t terminal_stop;
+  sigemptyset(&terminal_stop);
+  sigaddset(&terminal_stop, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &terminal_stop, nullptr);
   for (const HostScreen* screen : screens) {
     if (screen->restore_from_signal != nullptr) screen->restore_from_signal();
   }

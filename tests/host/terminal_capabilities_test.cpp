@@ -37,10 +37,23 @@ TEST(TerminalCapabilities, FollowTermColortermTheLocaleAndTheMultiplexer) {
        {terminal_truecolour, terminal_half_blocks, terminal_in_tmux}},
       {{"screen", nullptr, "/tmp/tmux-0/default,1,0", nullptr, true},
        {terminal_256_colours, terminal_half_blocks, terminal_in_tmux}},
-      {{"screen.xterm-256color", "truecolor", nullptr, nullptr, true},
-       {terminal_truecolour, terminal_half_blocks, terminal_in_gnu_screen}},
+      {{"screen", "truecolor", "/tmp/tmux-0/default,1,0", nullptr, true},
+       {terminal_truecolour, terminal_half_blocks, terminal_in_tmux}},
       {{"xterm", nullptr, nullptr, "1234.pts-0.host", true},
        {terminal_256_colours, terminal_half_blocks, terminal_in_gnu_screen}},
+      // GNU screen passes COLORTERM on but shows no 24-bit colour: its 256 colours.
+      {{"screen.xterm-256color", "truecolor", nullptr, nullptr, true},
+       {terminal_256_colours, terminal_half_blocks, terminal_in_gnu_screen}},
+      {{"screen", "24bit", "", nullptr, true},
+       {terminal_256_colours, terminal_half_blocks, terminal_in_gnu_screen}},
+      {{"xterm-256color", "truecolor", nullptr, "1234.pts-0.host", true},
+       {terminal_256_colours, terminal_half_blocks, terminal_in_gnu_screen}},
+      // tmux inside GNU screen, or screen inside tmux: screen is on the way either way.
+      {{"tmux-256color", "truecolor", "/tmp/tmux-0/default,1,0", "1234.pts-0.host", true},
+       {terminal_256_colours, terminal_half_blocks, terminal_in_tmux}},
+      // A dumb terminal stays dumb in screen too.
+      {{"dumb", "truecolor", nullptr, "1234.pts-0.host", true},
+       {terminal_dumb, terminal_half_blocks, terminal_in_gnu_screen}},
       {{"xterm", nullptr, "", "", true},
        {terminal_256_colours, terminal_half_blocks, terminal_no_multiplexer}},
   };
@@ -54,6 +67,36 @@ TEST(TerminalCapabilities, FollowTermColortermTheLocaleAndTheMultiplexer) {
     EXPECT_EQ(got.colours, c.expected.colours);
     EXPECT_EQ(got.cells, c.expected.cells);
     EXPECT_EQ(got.multiplexer, c.expected.multiplexer);
+  }
+}
+
+TEST(TerminalCapabilities, ASizeOfNoneTakesColumnsAndLinesElse80x24) {
+  const struct {
+    const char* columns;
+    const char* lines;
+    unsigned expected_columns;
+    unsigned expected_rows;
+  } cases[] = {
+      {"100", "30", 100, 30},
+      {nullptr, nullptr, 80, 24},
+      {"", "", 80, 24},
+      {"132", nullptr, 132, 24},
+      {nullptr, "50", 80, 50},
+      {"1", "1", 1, 1},
+      {"9999", "9999", 9999, 9999},
+      {"10000", "99999999999999999999", 80, 24},
+      {"0", "0", 80, 24},
+      {"-5", "+30", 80, 24},
+      {"80x", " 24", 80, 24},
+      {"abc", "2.5", 80, 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "COLUMNS=" << (c.columns ? c.columns : "(unset)")
+                                    << " LINES=" << (c.lines ? c.lines : "(unset)"));
+    unsigned columns = 0, rows = 0;
+    terminal_fallback_size(c.columns, c.lines, &columns, &rows);
+    EXPECT_EQ(columns, c.expected_columns);
+    EXPECT_EQ(rows, c.expected_rows);
   }
 }
 

@@ -249,3 +249,90 @@ def start_on_own_pty(test, command, env, columns=80, rows=25, shell=None):
             os._exit(127)
     test.addCleanup(os.close, master)
     return pid, master
+
+
+def process_state(pid):
+    """The process's state letter from /proc (R, S, T for stopped, Z...), or None once it
+    is gone."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0]
+    except (FileNotFoundError, ProcessLookupError):
+        return None
+
+
+class Shell:
+    """An interactive shell with job control (bash) in a tmux pane of its own server, as a
+    user has one: commands are typed in, and what they start is followed through /proc and
+    the files they leave in the pane's directory. No display, unless env names one."""
+
+    def __init__(self, test, columns=80, rows=25, **env):
+        self.terminal = Tmux(columns, rows)
+        test.addCleanup(self.terminal.stop)
+        self.directory = self.terminal.directory
+        settings = {"QUARVEL": quarvel(), "COLORTERM": "truecolor", "PS1": "$ ",
+                    "HISTFILE": "/dev/null"}
+        settings.update(env)
+        self.terminal.start("env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "COLORTERM",
+                            *("%s=%s" % item for item in settings.items()),
+                            "bash", "--norc", "--noprofile", "-i", directory=self.directory)
+        self.jobs = 0
+        wait_for(lambda: self.screen_text().strip().endswith("$"), TIMEOUT, "the prompt")
+
+    def type(self, line):
+        """Types a command line and Enter."""
+        self.terminal.command("send-keys", "-t", "0", "-l", line)
+        self.terminal.send("Enter")
+
+    def send(self, *keys):
+        self.terminal.send(*keys)
+
+    def start(self, command):
+        """Types a command line that runs quarvel with the arguments in command (a string for
+        the shell, such as "FILE &") as a job of its own; returns its pid."""
+        self.jobs += 1
+        name = "job%d.pid" % self.jobs
+        self.type("sh -c 'echo $$ > %s.new && mv %s.new %s && exec \"$QUARVEL\" \"$@\"' quarvel %s"
+                  % (name, name, name, command))
+        return int(wait_for(lambda: self.read_file(name), TIMEOUT, "the job to start"))
+
+    def read_file(self, name):
+        try:
+            with open(os.path.join(self.directory, name)) as f:
+                return f.read().strip()
+        except FileNotFoundError:
+            return None
+
+    def remove_file(self, name):
+        try:
+            os.unlink(os.path.join(self.directory, name))
+        except FileNotFoundError:
+            pass
+
+    def modes(self, name):
+        """The terminal's modes as a command run by the shell finds them (stty -a), the
+        size left out."""
+        self.remove_file(name)
+        self.type("stty -a > %s.new && mv %s.new %s" % (name, name, name))
+        text = wait_for(lambda: self.read_file(name), TIMEOUT, "stty")
+        return re.sub(r"rows \d+; columns \d+; ", "", text)
+
+    def screen_text(self):
+        return self.terminal.capture()
+
+    def show(self, variable):
+        return self.terminal.show(variable)
+
+    def wait_for_state(self, pid, states, what):
+        """Waits until the process's state is one of states (None: gone)."""
+        return wait_for(lambda: process_state(pid) in states or None, TIMEOUT, what)
+
+    def wait_for_graphics(self):
+        wait_for(lambda: self.show("alternate_on") == "1", TIMEOUT, "the alternate screen")
+        wait_for(lambda: UPPER_HALF_BLOCK in self.screen_text(), TIMEOUT, "the first frame")
+
+    def wait_for_prompt_screen(self):
+        """Waits until the shell's screen is back: the alternate screen left, the cursor
+        shown."""
+        wait_for(lambda: self.show("alternate_on") == "0" and self.show("cursor_flag") == "1",
+                 TIMEOUT, "the shell's screen")

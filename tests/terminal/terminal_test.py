@@ -15,7 +15,8 @@ import unittest
 
 from support.files import Files, random_bytes
 from support.program import BANNER, PALETTE, USAGE, expected_indices, quarvel
-from support.terminal import (TIMEOUT, UPPER_HALF_BLOCK, Pane, environment_without_display,
+from support.terminal import (TIMEOUT, UPPER_HALF_BLOCK, Pane, Shell, differences,
+                              environment_without_display, parse_capture, process_state,
                               start_on_own_pty)
 from support.wait import wait_for
 
@@ -46,7 +47,8 @@ XTERM_256_OF_VGA = [
 ]
 
 # The whole factor the picture is shrunk by in each terminal size the tests use.
-SCALE_FOR_SIZE = {(80, 25): 4, (160, 50): 2, (100, 30): 4, (320, 100): 1, (200, 60): 2}
+SCALE_FOR_SIZE = {(80, 25): 4, (160, 50): 2, (100, 30): 4, (320, 100): 1, (200, 60): 2,
+                  (80, 24): 5}
 # The same with one pixel to a cell, where the locale cannot show the half block.
 SCALE_FOR_SIZE_IN_SPACES = {(80, 25): 8, (160, 50): 4}
 
@@ -111,6 +113,43 @@ class PictureInTmux(unittest.TestCase):
                 self.assertEqual(pane.wait_for_exit(), 0)
 
 
+    def test_inside_gnu_screen_the_nearest_of_256_colours(self):
+        # GNU screen passes COLORTERM on from the terminal it runs in, but shows no 24-bit
+        # colour; it is told by STY, or by TERM outside tmux.
+        screen = random_bytes(128000, 25)
+        path = Files(self).write("picture.raw", screen)
+        for name, env in (("STY", {"STY": "4242.pts-1.host"}),
+                          ("TERM outside tmux", {"TERM": "screen.xterm-256color", "TMUX": ""})):
+            with self.subTest(told_by=name):
+                pane = Pane(self, path, 80, 25, "truecolor", **env)
+                pane.wait_for_picture(expected_cells(screen, 80, 25, colour_256))
+                pane.send("x")
+                self.assertEqual(pane.wait_for_exit(), 0)
+
+    def test_a_terminal_that_says_0x0_takes_columns_and_lines_else_80x24(self):
+        # A serial console or a container may report no size: COLUMNS and LINES say it,
+        # else 80x24. The pane is larger, so that a picture of another size would show.
+        files = Files(self)
+        screen = random_bytes(128000, 26)
+        path = files.write("picture.raw", screen)
+        no_size = files.write("no-size", b'#!/bin/sh\nstty rows 0 cols 0 && exec "%s" "$@"\n'
+                              % QUARVEL.encode())
+        os.chmod(no_size, 0o755)
+        for env, size in (({"COLUMNS": "", "LINES": ""}, (80, 24)),
+                          ({"COLUMNS": "100", "LINES": "30"}, (100, 30))):
+            with self.subTest(size="%dx%d" % size):
+                pane = Pane(self, path, 160, 50, "truecolor",
+                            QUARVEL=no_size, **env)
+                expected = expected_cells(screen, *size, truecolour)
+                shown = pane.wait_for_picture(expected)
+                beside = [place for place, cell in shown.items()
+                          if place not in expected and cell[0] != " "]
+                self.assertEqual(beside, [], "cells drawn outside the picture")
+                pane.send("x")
+                self.assertEqual(pane.wait_for_exit(), 0)
+                pane.assert_terminal_given_back(self)
+
+
 class KeysInTmux(unittest.TestCase):
     def picture_changes(self, pane):
         first = pane.screen_text(), pane.cells()
@@ -148,6 +187,29 @@ class KeysInTmux(unittest.TestCase):
         pane.send("Left")
         self.assertEqual(pane.wait_for_exit(), 0)
         pane.assert_terminal_given_back(self)
+
+    def test_keys_of_the_kitty_protocol_and_of_modify_other_keys(self):
+        # Terminals in these modes send Esc, Ctrl+C and other keys as sequences; a key's
+        # release is no key.
+        path = Files(self).write("picture.raw", random_bytes(128000, 24))
+        cases = [("kitty Esc stops an endless drawing", "/dev/urandom", b"\x1b[27u", 0),
+                 ("modifyOtherKeys Shift+Esc stops it", "/dev/urandom", b"\x1b[27;2;27~", 0),
+                 ("kitty Ctrl+C is the break", path, b"\x1b[99;5u", 255),
+                 ("modifyOtherKeys Ctrl+C is the break", path, b"\x1b[27;5;99~", 255),
+                 ("kitty key press ends the hold", path, b"\x1b[97u", 0)]
+        for name, file_name, key, status in cases:
+            with self.subTest(case=name):
+                pane = Pane(self, file_name)
+                pane.wait_for_graphics()
+                # Releases, and the modifiers pressed alone, are no keys.
+                pane.send_bytes(b"\x1b[97;1:3u\x1b[27;1:3u\x1b[57441;2u")
+                time.sleep(0.3)
+                self.assertTrue(pane.running(), "a release or a lone modifier ended it")
+                pane.send_bytes(key)
+                self.assertEqual(pane.wait_for_exit(), status)
+                pane.assert_terminal_given_back(self)
+                if status == 255:
+                    self.assertIn("^C", pane.screen_text())
 
     def test_a_break_gives_the_terminal_back_and_says_so(self):
         # The signals that end the program are the faults' tests' (test_terminal_faults).
@@ -486,8 +548,7 @@ class JobOnOwnTerminal:
         wait_for(enough, TIMEOUT, what)
 
     def stopped(self):
-        with open("/proc/%d/stat" % self.pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] == "T"
+        return process_state(self.pid) == "T"
 
     def wait_for_exit(self):
         self.read_until(lambda out: False if self.running() else True, "the program to end")
@@ -503,15 +564,20 @@ class StopAndContinue(unittest.TestCase):
     def test_a_stop_gives_the_terminal_back_and_a_continue_takes_it_again(self):
         path = Files(self).write("picture.raw", random_bytes(128000, 13))
         block = UPPER_HALF_BLOCK.encode()
-        for stop in (signal.SIGTSTP, signal.SIGSTOP):
-            with self.subTest(signal=stop.name):
+        # Ctrl+Z is read as a byte in raw mode: the program stops its job itself.
+        ctrl_z = lambda job: os.write(job.master, b"\x1a")
+        stops = [("SIGTSTP", lambda job: os.kill(job.pid, signal.SIGTSTP), True),
+                 ("SIGSTOP", lambda job: os.kill(job.pid, signal.SIGSTOP), False),
+                 ("Ctrl+Z", ctrl_z, True)]
+        for name, stop, gives_back in stops:
+            with self.subTest(stop=name):
                 job = JobOnOwnTerminal(self, path)
                 job.read_until(lambda out: out.count(block) >= 80 * 25, "the picture")
                 cooked = termios.tcgetattr(job.master)
                 cooked[3] |= termios.ICANON | termios.ECHO | termios.ISIG
-                os.kill(job.pid, stop)
+                stop(job)
                 wait_for(job.stopped, TIMEOUT, "the program to stop")
-                if stop == signal.SIGTSTP:
+                if gives_back:
                     job.read_until(lambda out: out.endswith(b"\x1b[?1049l"), "the terminal back")
                     self.assertTrue(termios.tcgetattr(job.master)[3] & termios.ICANON,
                                     "stopped with the terminal raw")
@@ -526,6 +592,133 @@ class StopAndContinue(unittest.TestCase):
                 os.write(job.master, b"x")
                 self.assertEqual(job.wait_for_exit(), 0)
                 self.assertTrue(job.written.endswith(b"\x1b[?1049l"))
+
+
+# A script that runs quarvel, as users wrap it: the job is the script's shell and quarvel.
+VIEW_SCRIPT = """\
+echo $$ > sh.pid
+sh -c 'echo $$ > pid.new && mv pid.new pid && exec "$QUARVEL" "$1"' quarvel "$1"
+echo $? > status.new && mv status.new status
+"""
+
+
+class JobControl(unittest.TestCase):
+    """quarvel as a job of an interactive bash in tmux: in the background, stopped, brought
+    back with fg, as a user handles jobs."""
+
+    def assert_shell_screen_untouched(self, shell, marks, modes_before):
+        shown = shell.screen_text()
+        for mark in marks:
+            self.assertIn("\n%s\n" % mark, shown, "the shell's screen was cleared")
+        self.assertNotIn(UPPER_HALF_BLOCK, shown, "the picture is on the shell's screen")
+        self.assertEqual(shell.show("alternate_on"), "0", "left on the alternate screen")
+        self.assertEqual(shell.show("cursor_flag"), "1", "the cursor left hidden")
+        self.assertEqual(shell.modes("after"), modes_before, "stty -a differs")
+
+    def test_a_job_in_the_background_ends_at_once_and_leaves_the_shell_alone(self):
+        path = Files(self).write("picture.raw", random_bytes(128000, 21))
+        ways = [("started with &, kill", "/dev/urandom &", None, False, "kill %1"),
+                ("started with &, kill -HUP", "/dev/urandom &", None, False, "kill -HUP %1"),
+                ("stopped, kill", "/dev/urandom", signal.SIGTSTP, False, "kill %1"),
+                ("stopped, bg, kill", "/dev/urandom", signal.SIGTSTP, True, "kill %1"),
+                ("held picture stopped, bg, kill -HUP", path, signal.SIGTSTP, True,
+                 "kill -HUP %1")]
+        for name, command, stop, resume, kill in ways:
+            with self.subTest(way=name):
+                shell = Shell(self)
+                modes = shell.modes("before")
+                pid = shell.start(command)
+                if stop is None:
+                    # On its way to the terminal, the system stops a background job.
+                    shell.wait_for_state(pid, ("T",), "the job to stop for the terminal")
+                else:
+                    shell.wait_for_graphics()
+                    os.kill(pid, stop)
+                    shell.wait_for_state(pid, ("T",), "the job to stop")
+                    shell.wait_for_prompt_screen()
+                marks = ["MARK-42"]
+                shell.type("echo MARK-$((6*7))")
+                if resume:
+                    shell.type("bg")
+                    shell.type("echo MARK-$((6*8))")
+                    marks.append("MARK-48")
+                wait_for(lambda: all("\n%s\n" % mark in shell.screen_text() for mark in marks),
+                         TIMEOUT, "the shell's output")
+                shell.type(kill)
+                shell.wait_for_state(pid, (None,), "the job to end")
+                self.assert_shell_screen_untouched(shell, marks, modes)
+
+    def test_a_job_stopped_as_a_whole_comes_back_with_one_fg(self):
+        # A script that runs quarvel, stopped as a whole (kill -TSTP -PGID): one fg brings
+        # the picture back and a key then ends it, every time.
+        files = Files(self)
+        path = files.write("picture.raw", random_bytes(128000, 22))
+        shell = Shell(self)
+        with open(os.path.join(shell.directory, "view.sh"), "w") as script:
+            script.write(VIEW_SCRIPT)
+        for attempt in range(1, 6):
+            for name in ("sh.pid", "pid", "status"):
+                shell.remove_file(name)
+            shell.type("sh view.sh %s" % path)
+            group = int(wait_for(lambda: shell.read_file("sh.pid"), TIMEOUT, "the script"))
+            pid = int(wait_for(lambda: shell.read_file("pid"), TIMEOUT, "the program"))
+            shell.wait_for_graphics()
+            os.killpg(group, signal.SIGTSTP)
+            shell.wait_for_state(pid, ("T",), "the program to stop")
+            shell.wait_for_state(group, ("T",), "the script to stop")
+            shell.wait_for_prompt_screen()
+            shell.type("fg")
+            try:
+                shell.wait_for_graphics()
+                shell.send("x")
+                status = wait_for(lambda: shell.read_file("status"), TIMEOUT, "the program to end")
+            except AssertionError as failure:
+                self.fail("try %d: one fg and a key did not end it: %s" % (attempt, failure))
+            self.assertEqual(status, "0", "try %d" % attempt)
+            shell.wait_for_prompt_screen()
+
+    def test_ctrl_z_suspends_and_fg_redraws(self):
+        screen = random_bytes(128000, 23)
+        path = Files(self).write("picture.raw", screen)
+        expected = expected_cells(screen, 80, 25, truecolour)
+        # While the picture is held, and while an endless drawing goes on.
+        for command, picture, last_key in ((path, expected, "x"),
+                                           ("/dev/urandom", None, "Escape")):
+            with self.subTest(file=command):
+                shell = Shell(self)
+                modes = shell.modes("before")
+                pid = shell.start(command)
+                if picture:
+                    wait_for_cells(shell, picture)
+                else:
+                    shell.wait_for_graphics()
+                shell.send("C-z")
+                shell.wait_for_state(pid, ("T",), "Ctrl+Z to stop the program")
+                shell.wait_for_prompt_screen()
+                self.assertEqual(shell.modes("stopped"), modes, "stty -a differs while stopped")
+                shell.type("fg; echo $? > status")
+                shell.wait_for_graphics()
+                if picture:
+                    wait_for_cells(shell, picture)
+                shell.send(last_key)
+                self.assertEqual(wait_for(lambda: shell.read_file("status"), TIMEOUT,
+                                          "the program to end"), "0")
+                shell.wait_for_prompt_screen()
+                self.assertEqual(shell.modes("after"), modes, "stty -a differs after")
+
+
+def wait_for_cells(terminal, expected):
+    """Polls until the terminal (a Shell) shows the expected cells."""
+    shown = {}
+
+    def all_shown():
+        shown.clear()
+        shown.update(parse_capture(terminal.terminal.capture(colours=True, trailing_spaces=True)))
+        return all(shown.get(place) == want for place, want in expected.items())
+    try:
+        wait_for(all_shown, TIMEOUT, "the picture")
+    except AssertionError:
+        raise AssertionError("picture never shown: " + differences(expected, shown))
 
 
 class NoTerminalAtAll(unittest.TestCase):
@@ -577,6 +770,27 @@ class TerminalsOfOtherKinds(unittest.TestCase):
         self.assertIn((NOWHERE + "no graphical display and a dumb terminal (TERM=dumb), which "
                        "cannot show a picture").encode(), out)
 
+    def test_a_dumb_terminal_gets_plain_text_only(self):
+        # No clearing, no colours: the usage screen and every message as plain lines.
+        path = Files(self).write("picture.raw", random_bytes(128000, 27))
+        usage = (BANNER + "\r\n\r\n" + USAGE + "\r\n").encode()
+        cases = [([], 0, usage),
+                 (["missing.raw"], 1,
+                  b"QUARVEL: cannot open missing.raw: no such file or directory\r\n"),
+                 ([path], 1, None)]
+        for arguments, status, text in cases:
+            with self.subTest(arguments=arguments):
+                out, code = run_in_own_terminal(
+                    self, arguments, environment_without_display(TERM="dumb", LC_ALL="C.UTF-8"),
+                    lambda out: False, b"")
+                self.assertEqual(code, status)
+                self.assertNotIn(b"\x1b", out, "an escape sequence went to a dumb terminal")
+                if text is not None:
+                    self.assertEqual(out, text)
+                else:
+                    self.assertTrue(out.startswith(b"QUARVEL: nowhere to show the picture: "), out)
+                    self.assertEqual(out.count(b"\n"), 1, out)
+
     def test_a_locale_that_is_not_utf8_gets_spaces_one_pixel_to_a_cell(self):
         screen = random_bytes(128000, 15)
         path = Files(self).write("picture.raw", screen)
@@ -597,6 +811,51 @@ class TerminalsOfOtherKinds(unittest.TestCase):
                     self, [], environment_without_display(LC_ALL=locale), lambda out: False, b"")
                 self.assertEqual(status, 0)
                 self.assertIn(banner.encode("utf-8") + b"\r", out)
+
+
+class Options(unittest.TestCase):
+    """--help and --version, as a Linux user tries them first."""
+
+    ANSWERS = {"--help": BANNER + "\n\n" + USAGE + "\n", "--version": BANNER + "\n"}
+
+    def test_help_and_version_are_plain_text_on_standard_output(self):
+        for option, text in self.ANSWERS.items():
+            for locale, spelled in (("C.UTF-8", text), ("C", text.replace("\u00df", "ss"))):
+                with self.subTest(option=option, locale=locale):
+                    result = subprocess.run([QUARVEL, option], stdin=subprocess.DEVNULL,
+                                            capture_output=True, start_new_session=True,
+                                            env=environment_without_display(LC_ALL=locale),
+                                            timeout=TIMEOUT)
+                    self.assertEqual(result.returncode, 0)
+                    self.assertEqual(result.stdout, spelled.encode())
+                    self.assertEqual(result.stderr, b"")
+
+    def test_on_a_terminal_they_neither_clear_it_nor_colour_it(self):
+        for option, text in self.ANSWERS.items():
+            with self.subTest(option=option):
+                out, status = run_in_own_terminal(
+                    self, [option], environment_without_display(LC_ALL="C.UTF-8"),
+                    lambda out: False, b"")
+                self.assertEqual(status, 0)
+                self.assertEqual(out, text.replace("\n", "\r\n").encode())
+
+    def test_any_other_argument_keeps_the_argument_rule(self):
+        # With another argument, --help is a name among two: the usage screen.
+        out, status = run_in_own_terminal(
+            self, ["--help", "x"], environment_without_display(LC_ALL="C.UTF-8"),
+            lambda out: False, b"")
+        self.assertEqual(status, 0)
+        self.assertIn(b"\x1b[2J", out)
+        self.assertIn(USAGE.encode(), out)
+        # A file of that name opens with a path.
+        shell = Shell(self)
+        screen = random_bytes(128000, 28)
+        with open(os.path.join(shell.directory, "--help"), "wb") as f:
+            f.write(screen)
+        shell.start("./--help; echo $? > status")
+        wait_for_cells(shell, expected_cells(screen, 80, 25, truecolour))
+        shell.send("x")
+        self.assertEqual(wait_for(lambda: shell.read_file("status"), TIMEOUT, "the end"), "0")
 
 
 class NowhereToShow(unittest.TestCase):

@@ -2,13 +2,13 @@
 #define QUARVEL_PLATFORM_HOST_TERMINAL_TERMINAL_CAPABILITIES_H
 
 // What the terminal the program runs in can show, told by its environment: TERM, COLORTERM,
-// the locale's character set and the multiplexer it runs in, read once into one value. Pure,
-// so that every case is a row of a table.
+// the locale's character set and the multiplexer it runs in, read once into one value; and
+// its size where it says none. Pure, so that every case is a row of a table.
 
 // How the terminal is told a colour.
 enum TerminalColourMode {
   terminal_truecolour,   // 24-bit red, green and blue
-  terminal_256_colours,  // the nearest of xterm's 256
+  terminal_256_colours,  // the nearest of xterm's 256; always inside GNU screen
   terminal_dumb,         // none: no colours and no cursor addressing, so no picture
 };
 
@@ -40,5 +40,10 @@ struct TerminalCapabilities {
 };
 
 TerminalCapabilities terminal_capabilities(const TerminalEnvironment& environment);
+
+// The size to take where the terminal says 0x0 (a serial console, some containers): COLUMNS
+// and LINES, each where it is a whole number from 1 to 9999 (null where unset), else 80x24.
+void terminal_fallback_size(const char* columns, const char* lines, unsigned* fallback_columns,
+                            unsigned* fallback_rows);
 
 #endif

@@ -26,9 +26,20 @@ struct TerminalDevice {
   // The terminal as it was before raw mode, for every way out.
   struct termios saved_modes;
   struct termios raw_modes;
+  // Raw mode as the terminal reports it once set, which may differ in bits it ignores.
+  struct termios modes_as_set;
+  // From open to close: the program means to hold the terminal.
   volatile sig_atomic_t taken;
+  // The alternate screen is entered and not left since.
+  volatile sig_atomic_t shown;
   int input_fd;
+  // The console's own descriptor of the terminal, where the screen is entered and left.
+  int terminal_fd;
+  // Where the picture goes: a copy of terminal_fd while the terminal is the picture's,
+  // /dev/null once it was given back, so that a frame cut by a stop never lands on the
+  // shell's screen.
   int output_fd;
+  int null_fd;
   int events_fd;
   int resize_pipe[2];
   // Set by a resize or a return from a stop: everything must be drawn again.
@@ -38,17 +49,30 @@ struct TerminalDevice {
   struct sigaction previous_continue_action;
 };
 
-TerminalDevice device = {{}, {}, 0, -1, -1, -1, {-1, -1}, 0, {}, {}, {}};
+TerminalDevice device = {{}, {}, {}, 0, 0, -1, -1, -1, -1, -1, {-1, -1}, 0, {}, {}, {}};
 
 void set_output_blocking(bool blocking) {
-  const int flags = fcntl(device.output_fd, F_GETFL);
+  const int flags = fcntl(device.terminal_fd, F_GETFL);
   if (flags < 0) return;
-  fcntl(device.output_fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
+  fcntl(device.terminal_fd, F_SETFL, blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK);
 }
 
 void write_sequence(const char* sequence, unsigned length) {
-  if (write(device.output_fd, sequence, length) < 0) {
+  if (write(device.terminal_fd, sequence, length) < 0) {
   }
+}
+
+bool in_foreground() { return tcgetpgrp(device.input_fd) == getpgrp(); }
+
+// Whether the terminal still has the modes the program set: nobody (a shell taking it
+// back) has set others since.
+bool modes_still_ours() {
+  struct termios now;
+  if (tcgetattr(device.input_fd, &now) != 0) return false;
+  const struct termios& ours = device.modes_as_set;
+  return now.c_iflag == ours.c_iflag && now.c_oflag == ours.c_oflag &&
+         now.c_cflag == ours.c_cflag && now.c_lflag == ours.c_lflag &&
+         memcmp(now.c_cc, ours.c_cc, sizeof now.c_cc) == 0;
 }
 
 // ---- Resizes arrive as SIGWINCH, and stops and continues as SIGTSTP and SIGCONT; a byte
@@ -66,31 +90,62 @@ void on_resize(int) {
   errno = saved_errno;
 }
 
-void set_modes(const struct termios* modes) { tcsetattr(device.input_fd, TCSANOW, modes); }
+// Raw mode, the alternate screen and the whole picture again. Modes set since by someone
+// else (the shell, the user's stty while the program was stopped) are the ones to give
+// back at the end. In the background the system stops the program at the modes, until
+// it is brought to the foreground.
+void take() {
+  if (!modes_still_ours()) {
+    struct termios now;
+    if (tcgetattr(device.input_fd, &now) == 0) device.saved_modes = now;
+  }
+  tcsetattr(device.input_fd, TCSANOW, &device.raw_modes);
+  struct termios set;
+  if (tcgetattr(device.input_fd, &set) == 0) device.modes_as_set = set;
+  dup2(device.terminal_fd, device.output_fd);
+  set_output_blocking(true);
+  write_sequence(enter_sequence, sizeof enter_sequence - 1);
+  set_output_blocking(false);
+  device.shown = 1;
+  ask_for_redraw();
+}
 
-// Back from a stop (SIGTSTP or SIGSTOP) and in the foreground: raw mode, the alternate
-// screen and the whole picture again. In the background it waits for the next SIGCONT,
-// which the shell sends with fg.
+// The user's screen and modes, with SIGTTOU blocked: in the background (the shell took the
+// terminal while the program was on its way out or to a stop) the system would otherwise
+// stop the program right here, with the job neither ended nor stopped cleanly. There the
+// modes go back only if nobody has set others since, so the shell's are left alone.
+void give_back(bool drop_input) {
+  sigset_t terminal_stop, previous;
+  sigemptyset(&terminal_stop);
+  sigaddset(&terminal_stop, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &terminal_stop, &previous);
+  dup2(device.null_fd, device.output_fd);
+  if (device.shown != 0) {
+    set_output_blocking(true);
+    write_sequence(leave_sequence, sizeof leave_sequence - 1);
+    device.shown = 0;
+  }
+  const bool foreground = in_foreground();
+  if (foreground || modes_still_ours()) {
+    // TCSAFLUSH drops input not yet read as the modes go back; only the foreground's own.
+    tcsetattr(device.input_fd, foreground && drop_input ? TCSAFLUSH : TCSANOW, &device.saved_modes);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// Back from a stop (SIGTSTP or SIGSTOP) and in the foreground: the terminal is taken
+// again. In the background it is left to the shell until the next SIGCONT, which the shell
+// sends with fg.
 void on_continue(int) {
   const int saved_errno = errno;
-  if (device.taken != 0 && tcgetpgrp(device.input_fd) == getpgrp()) {
-    set_modes(&device.raw_modes);
-    set_output_blocking(true);
-    write_sequence(enter_sequence, sizeof enter_sequence - 1);
-    set_output_blocking(false);
-    ask_for_redraw();
-  }
+  if (device.taken != 0 && in_foreground()) take();
   errno = saved_errno;
 }
 
 // A stop gives the shell its terminal back first, as it was.
 void on_stop(int) {
   const int saved_errno = errno;
-  if (device.taken != 0) {
-    set_output_blocking(true);
-    write_sequence(leave_sequence, sizeof leave_sequence - 1);
-    set_modes(&device.saved_modes);
-  }
+  if (device.taken != 0) give_back(false);
   signal(SIGTSTP, SIG_DFL);
   sigset_t stop;
   sigemptyset(&stop);
@@ -98,7 +153,8 @@ void on_stop(int) {
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
   // Continued, or never stopped: an orphaned process group ignores the stop. Either way the
-  // terminal is taken again; SIGCONT does the same, which is harmless twice.
+  // terminal is taken again if it is the foreground's; SIGCONT does the same, which is
+  // harmless twice.
   on_continue(SIGCONT);
   host_take_signal(SIGTSTP, on_stop, true, nullptr);
   errno = saved_errno;
@@ -136,46 +192,47 @@ void close_descriptors() {
   close_descriptor(&device.events_fd);
   close_descriptor(&device.resize_pipe[0]);
   close_descriptor(&device.resize_pipe[1]);
+  close_descriptor(&device.output_fd);
+  close_descriptor(&device.null_fd);
   close_descriptor(&device.input_fd);
 }
 
-void enter_raw_mode() {
-  device.raw_modes = device.saved_modes;
-  cfmakeraw(&device.raw_modes);
-  device.raw_modes.c_cc[VMIN] = 1;
-  device.raw_modes.c_cc[VTIME] = 0;
-  // Marked first, so that a signal from here on puts the saved modes back.
-  device.taken = 1;
-  set_modes(&device.raw_modes);
+bool open_descriptors() {
+  // Its own description of the terminal: non-blocking reads leave the shell's alone.
+  device.input_fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (device.input_fd < 0) return false;
+  device.terminal_fd = console_stream_descriptor();
+  if (!isatty(device.terminal_fd) || tcgetattr(device.input_fd, &device.saved_modes) != 0) {
+    return false;
+  }
+  device.output_fd = fcntl(device.terminal_fd, F_DUPFD_CLOEXEC, 0);
+  device.null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  return device.output_fd >= 0 && device.null_fd >= 0 && open_event_descriptors();
 }
 
 }  // namespace
 
 bool terminal_device_open() {
-  // Its own description of the terminal: non-blocking reads leave the shell's alone.
-  device.input_fd = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (device.input_fd < 0) return false;
-  device.output_fd = console_stream_descriptor();
-  if (!isatty(device.output_fd) || tcgetattr(device.input_fd, &device.saved_modes) != 0 ||
-      !open_event_descriptors()) {
+  if (!open_descriptors()) {
     close_descriptors();
     return false;
   }
+  device.raw_modes = device.saved_modes;
+  cfmakeraw(&device.raw_modes);
+  device.raw_modes.c_cc[VMIN] = 1;
+  device.raw_modes.c_cc[VTIME] = 0;
+  device.modes_as_set = device.raw_modes;
   watch_signals();
-  enter_raw_mode();
-  write_sequence(enter_sequence, sizeof enter_sequence - 1);
-  // Writes never block the keys: output that the terminal cannot take yet waits for it
-  // in pieces, with the keys read between.
-  set_output_blocking(false);
+  // Marked first, so that a signal from here on puts the saved modes back.
+  device.taken = 1;
+  take();
+  // The picture is about to be drawn whole anyway.
+  terminal_device_take_redraw();
   return true;
 }
 
 void terminal_device_restore_from_signal() {
-  if (device.taken == 0) return;
-  set_output_blocking(true);
-  write_sequence(leave_sequence, sizeof leave_sequence - 1);
-  // TCSAFLUSH: input not yet read is dropped as the modes go back.
-  tcsetattr(device.input_fd, TCSAFLUSH, &device.saved_modes);
+  if (device.taken != 0) give_back(true);
 }
 
 // What the terminal received while the picture was shown belongs to the program: a paste
@@ -195,15 +252,24 @@ void discard_input() {
 }
 
 void terminal_device_close(bool cut) {
-  if (cut) tcflush(device.output_fd, TCOFLUSH);
-  discard_input();
-  terminal_device_restore_from_signal();
+  // In the background the input and the output queue are the shell's.
+  if (in_foreground()) {
+    if (cut) tcflush(device.terminal_fd, TCOFLUSH);
+    discard_input();
+  }
+  give_back(true);
   device.taken = 0;
   sigaction(SIGWINCH, &device.previous_resize_action, nullptr);
   sigaction(SIGTSTP, &device.previous_stop_action, nullptr);
   sigaction(SIGCONT, &device.previous_continue_action, nullptr);
   close_descriptors();
 }
+
+void terminal_device_hold() {
+  if (device.taken != 0 && device.shown == 0) take();
+}
+
+void terminal_device_suspend() { kill(0, SIGTSTP); }
 
 int terminal_device_input() { return device.input_fd; }
 int terminal_device_output() { return device.output_fd; }

@@ -76,6 +76,88 @@ bool control_sequence_is_key(const TerminalInput* input, unsigned char final) {
   }
 }
 
+// ---- Key numbers: the kitty keyboard protocol's CSI code[:shifted];modifiers[:event] u and
+// xterm's modifyOtherKeys CSI 27;modifiers;code ~.
+
+// A parameter field's first two numbers, split by ':'; absent ones are 0.
+struct Field {
+  unsigned value;
+  unsigned sub;
+};
+
+// The field numbered wanted (from 0, split by ';'); false where the parameters hold
+// anything but digits, ':' and ';'.
+bool read_field(const TerminalInput* input, unsigned wanted, Field* field) {
+  const unsigned most = 0x7FFFFFFF / 10;
+  field->value = field->sub = 0;
+  unsigned number = 0;
+  unsigned part = 0;
+  for (unsigned i = 0; i < parameter_count(input); ++i) {
+    const unsigned char byte = parameters(input)[i];
+    if (byte >= '0' && byte <= '9') {
+      unsigned* target = part == 0 ? &field->value : &field->sub;
+      if (number == wanted && part < 2 && *target < most) *target = *target * 10 + (byte - '0');
+    } else if (byte == ':') {
+      ++part;
+    } else if (byte == ';') {
+      ++number;
+      part = 0;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+unsigned field_count(const TerminalInput* input) {
+  unsigned count = 1;
+  for (unsigned i = 0; i < parameter_count(input); ++i) count += parameters(input)[i] == ';';
+  return count;
+}
+
+// Modifier bits, one less than the number sent; the lock keys' bits say nothing of the key.
+const unsigned shift_bit = 1, control_bit = 4, lock_bits = 64 | 128;
+const unsigned key_release = 3;
+
+// Keys that are no keystrokes in a terminal of the old kind: the modifiers and the locks
+// pressed alone (kitty's private numbers from Caps Lock to Num Lock, and its shifts).
+bool modifier_alone(unsigned code) {
+  return (code >= 57358 && code <= 57360) || (code >= 57441 && code <= 57452);
+}
+
+void count_numbered_key(unsigned code, unsigned modifiers, KeyEvents* events) {
+  const unsigned held = (modifiers > 0 ? modifiers - 1 : 0) & ~lock_bits;
+  if (modifier_alone(code)) return;
+  // Shift+Esc is Esc in a terminal of the old kind too; Alt+Esc and Ctrl+Esc are not.
+  if (code == 27 && (held & ~shift_bit) == 0) {
+    ++events->escapes;
+    return;
+  }
+  const bool control_alone = (held & control_bit) != 0 && (held & ~(shift_bit | control_bit)) == 0;
+  if (control_alone && (code == 'c' || code == 'C')) {
+    ++events->breaks;
+  } else if (control_alone && (code == 'z' || code == 'Z')) {
+    ++events->suspends;
+  } else {
+    ++events->keystrokes;
+  }
+}
+
+// A key's sequence, told by its final byte; a release is no key.
+void count_sequence_key(const TerminalInput* input, unsigned char final, KeyEvents* events) {
+  Field first, second, third;
+  const bool numbers =
+      read_field(input, 0, &first) && read_field(input, 1, &second) && read_field(input, 2, &third);
+  if (numbers && second.sub == key_release) return;
+  if (numbers && final == 'u' && parameter_count(input) != 0) {
+    return count_numbered_key(first.value, second.value, events);
+  }
+  if (numbers && final == '~' && first.value == 27 && field_count(input) == 3) {
+    return count_numbered_key(third.value, second.value, events);
+  }
+  ++events->keystrokes;
+}
+
 void take_byte(TerminalInput* input, unsigned char byte, KeyEvents* events);
 
 // What is held was typed after all: ESC and the next byte are Alt and a key, or ESC
@@ -98,6 +180,8 @@ void take_ground_byte(TerminalInput* input, unsigned char byte, KeyEvents* event
     start_sequence(input, TerminalInput::after_escape);
   } else if (byte == 0x03) {
     ++events->breaks;  // Ctrl+C, which raw mode delivers as a byte
+  } else if (byte == 0x1A) {
+    ++events->suspends;  // Ctrl+Z, likewise
   } else if (byte < 0x80 || byte > 0xBF) {
     ++events->keystrokes;  // a UTF-8 character counts once, at its first byte
   }
@@ -132,7 +216,9 @@ void take_control_sequence_byte(TerminalInput* input, unsigned char byte, KeyEve
       hold(input, byte);
       return;
     }
-    if (!input->held_overflowed && control_sequence_is_key(input, byte)) ++events->keystrokes;
+    if (!input->held_overflowed && control_sequence_is_key(input, byte)) {
+      count_sequence_key(input, byte, events);
+    }
     return finish(input);
   }
   if (byte >= 0x20 && byte <= 0x3F) return hold(input, byte);

@@ -2,7 +2,10 @@
 #define QUARVEL_PLATFORM_HOST_TERMINAL_INPUT_H
 
 // The terminal's input decoder: bytes in, key events out. Escape sequences that are no
-// keys (focus and mouse reports, answers to queries, pasted text's frame) are dropped.
+// keys (focus and mouse reports, answers to queries, pasted text's frame, key releases)
+// are dropped. Keys come as bytes, as escape sequences, and as the key numbers of the
+// kitty keyboard protocol (CSI code;modifiers u) and of xterm's modifyOtherKeys
+// (CSI 27;modifiers;code ~), where Esc, Ctrl+C and Ctrl+Z are sequences too.
 // It does no I/O and reads no clock: a sequence that stops part way is held until the
 // caller says the wait for its rest is over, and then it was keys typed (Esc, or Alt and
 // a key, and what followed).
@@ -12,6 +15,7 @@ struct KeyEvents {
   unsigned escapes;     // the Esc key
   unsigned keystrokes;  // every other key, Alt and a key included
   unsigned breaks;      // Ctrl+C
+  unsigned suspends;    // Ctrl+Z
 };
 
 struct TerminalInput {

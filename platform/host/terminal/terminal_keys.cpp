@@ -32,6 +32,9 @@ void report(const KeyEvents& events) {
   }
   for (unsigned i = 0; i < events.keystrokes; ++i) host_key_stroke();
   if (events.breaks != 0) host_key_break();  // this platform's Ctrl+Break
+  // Last, so that the keys typed before it are noted first; the program goes on from here
+  // once continued.
+  if (events.suspends != 0) terminal_device_suspend();
 }
 
 bool more_input_within(double seconds) {
@@ -45,7 +48,10 @@ bool more_input_within(double seconds) {
 void terminal_keys_reset() { terminal_input_reset(&keys.decoder); }
 
 void terminal_keys_take() {
-  KeyEvents events = {0, 0, 0};
+  // Given back at a stop and continued in the background, the terminal's keys are the
+  // shell's: the program waits for the foreground first.
+  terminal_device_hold();
+  KeyEvents events = {0, 0, 0, 0};
   unsigned char bytes[256];
   for (;;) {
     const ssize_t got = read(terminal_device_input(), bytes, sizeof bytes);

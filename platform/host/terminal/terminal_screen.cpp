@@ -158,6 +158,7 @@ void draw_changes() {
 void present(bool drawing) {
   screen.drawing = drawing;
   if (picture_over()) return;
+  terminal_device_hold();
   draw_changes();
 }
 
@@ -196,6 +197,8 @@ HostScreenOpen open_terminal(const unsigned char* picture) {
     return host_screen_unavailable;
   }
   screen.picture = picture;
+  // Kept where the terminal says 0x0.
+  terminal_fallback_size(getenv("COLUMNS"), getenv("LINES"), &screen.columns, &screen.rows);
   screen.pixels_per_cell = capabilities.cells == terminal_half_blocks ? 2 : 1;
   choose_colours(capabilities.colours);
   start_picture();

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   --size;
   TerminalInput input;
   terminal_input_reset(&input);
-  KeyEvents events = {0, 0, 0};
+  KeyEvents events = {0, 0, 0, 0};
   size_t at = 0;
   unsigned round = 0;
   while (at < size) {
@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   terminal_input_time_up(&input, &events);
   if (terminal_input_pending(&input)) abort();
   // No byte makes more than one key.
-  if (events.escapes + events.keystrokes + events.breaks > size) abort();
+  if (events.escapes + events.keystrokes + events.breaks + events.suspends > size) abort();
   return 0;
 }
