@@ -25,4 +25,8 @@ unsigned file_next_bytes(const unsigned char** bytes);
 // True when the data ended because a read failed, not at the file's end.
 bool file_read_failed();
 
+// True when that read failed because the file changed since it was opened and the
+// platform refuses to read on (a browser does); false for an input/output error.
+bool file_changed_while_read();
+
 #endif

@@ -23,6 +23,7 @@ const Text name_too_long_text = QUARVEL_TEXT(": the name is too long");
 const Text open_failed_text = QUARVEL_TEXT(": the system could not open it");
 const Text cannot_read_text = QUARVEL_TEXT("QUARVEL: cannot read ");
 const Text read_failed_text = QUARVEL_TEXT(": input/output error");
+const Text changed_text = QUARVEL_TEXT(": the file changed while it was read");
 // Followed by what the platform lacks.
 const Text nowhere_text = QUARVEL_TEXT("QUARVEL: nowhere to show the picture: ");
 

@@ -91,3 +91,6 @@ unsigned file_next_bytes(const unsigned char** bytes) {
 }
 
 bool file_read_failed() { return file.read_failed; }
+
+// The system reads a changed file on.
+bool file_changed_while_read() { return false; }
