@@ -31,4 +31,8 @@ bool file_read_failed();
 // calls a failed read an input/output error).
 unsigned file_failure_words(const char** words);
 
+// True when that read failed because the file changed since it was opened and the
+// platform refuses to read on (a browser does); false for an input/output error.
+bool file_changed_while_read();
+
 #endif

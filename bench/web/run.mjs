@@ -29,8 +29,9 @@ for (let i = 2; i < process.argv.length; ++i) {
 }
 if (!options.page) throw new Error('bench: --page build/web/quarvel.html is needed');
 const plan = options.quick
-  ? {runs: 2, bigBytes: 16 * MIB, sparseBytes: 64 * MIB, holdMs: 500, openRuns: 3}
-  : {runs: options.runs, bigBytes: 1024 * MIB, sparseBytes: 4096 * MIB, holdMs: 3000, openRuns: 21};
+  ? {runs: 2, bigBytes: 16 * MIB, sparseBytes: 64 * MIB, holdMs: 500, openRuns: 3, memoryRuns: 1}
+  : {runs: options.runs, bigBytes: 1024 * MIB, sparseBytes: 4096 * MIB, holdMs: 3000, openRuns: 21,
+    memoryRuns: 3};
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quarvel-web-bench-'));
 const sizeName = (size) => (size >= 1024 * MIB ? `${size / 1024 / MIB} GiB` : `${size / MIB} MiB`);
@@ -144,18 +145,105 @@ async function drawSeconds(page, file) {
   return (holding.at - drawing.at) / 1000;
 }
 
-// The reference: the same browser reading the same file in the same slices, one after
-// the other, without drawing.
-async function bareReadSeconds(page, file) {
+// The references: the same browser reading the same file without drawing, each of the
+// ways a page can. Each runs in the page (whose content security policy allows no eval)
+// and returns its seconds, or null when a read stalled (Chromium's BYOB reader sometimes
+// never answers).
+const reads = {
+  'sequential 1 MiB slices': async (input) => {
+    const file = input.files[0];
+    const start = performance.now();
+    for (let at = 0; at < file.size; at += 1 << 20) await file.slice(at, at + (1 << 20)).arrayBuffer();
+    return (performance.now() - start) / 1000;
+  },
+  '4 slices of 1 MiB in flight': async (input) => {
+    const file = input.files[0];
+    const start = performance.now();
+    const inFlight = [];
+    let at = 0;
+    const more = () => {
+      for (; inFlight.length < 4 && at < file.size; at += 1 << 20) {
+        inFlight.push(file.slice(at, at + (1 << 20)).arrayBuffer());
+      }
+    };
+    for (more(); inFlight.length !== 0; more()) await inFlight.shift();
+    return (performance.now() - start) / 1000;
+  },
+  'stream(), default reader': async (input) => {
+    const start = performance.now();
+    const reader = input.files[0].stream().getReader();
+    while (!(await reader.read()).done);
+    return (performance.now() - start) / 1000;
+  },
+  'stream(), BYOB reader': async (input, stallMs) => {
+    const start = performance.now();
+    const reader = input.files[0].stream().getReader({mode: 'byob'});
+    let buffer = new ArrayBuffer(1 << 20);
+    for (;;) {
+      let timer;
+      const stalled = new Promise((resolve) => { timer = setTimeout(() => resolve('stalled'), stallMs); });
+      const result = await Promise.race([reader.read(new Uint8Array(buffer)), stalled]);
+      clearTimeout(timer);
+      if (result === 'stalled') {
+        reader.cancel().catch(() => {});
+        return null;
+      }
+      if (result.done) return (performance.now() - start) / 1000;
+      buffer = result.value.buffer;
+    }
+  },
+};
+const stallMs = 10000;
+
+async function chooseForReading(page, file) {
   const stash = await page.evaluateHandle(() => document.createElement('input'));
   await page.evaluate((input) => { input.type = 'file'; }, stash);
   await stash.uploadFile(file);
-  return page.evaluate(async (input, slice) => {
-    const chosen = input.files[0];
-    const start = performance.now();
-    for (let at = 0; at < chosen.size; at += slice) await chosen.slice(at, at + slice).arrayBuffer();
-    return (performance.now() - start) / 1000;
-  }, stash, MIB);
+  return stash;
+}
+
+const readSeconds = (page, stash, way) => page.evaluate(reads[way], stash, stallMs);
+
+// The resident memory of the whole browser, every process of it, sampled while work()
+// runs: its peak in KiB.
+async function peakResidentKiB(browser, work) {
+  const root = browser.process().pid;
+  const tree = () => {
+    const children = new Map();
+    for (const entry of fs.readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+        const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+        if (!children.has(parent)) children.set(parent, []);
+        children.get(parent).push(Number(entry));
+      } catch { /* gone meanwhile */ }
+    }
+    const all = [];
+    for (let queue = [root]; queue.length !== 0;) {
+      const pid = queue.shift();
+      all.push(pid);
+      queue.push(...(children.get(pid) || []));
+    }
+    return all;
+  };
+  const resident = (pids) => pids.reduce((sum, pid) => {
+    try {
+      const match = /VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
+      return sum + (match ? Number(match[1]) : 0);
+    } catch {
+      return sum;
+    }
+  }, 0);
+  const pids = tree();
+  let peak = resident(pids);
+  const sampler = setInterval(() => { peak = Math.max(peak, resident(pids)); }, 20);
+  try {
+    await work();
+  } finally {
+    clearInterval(sampler);
+  }
+  return Math.max(peak, resident(pids));
 }
 
 async function openingMs(browser, url) {
@@ -197,17 +285,61 @@ async function measure(name, files) {
     const page = await openPage(browser, pageUrl);
     await waitForState(page, 'text');
 
-    // Drawing against the bare read, interleaved, medians.
+    // Drawing against each way of reading, interleaved, medians; the fastest read is the
+    // reference.
+    const stash = await chooseForReading(page, files.big);
     const draws = [];
-    const reads = [];
+    const readTimes = Object.fromEntries(Object.keys(reads).map((way) => [way, []]));
     for (let i = 0; i < plan.runs; ++i) {
-      reads.push(await bareReadSeconds(page, files.big));
+      for (const way of Object.keys(reads)) readTimes[way].push(await readSeconds(page, stash, way));
       draws.push(await drawSeconds(page, files.big));
     }
-    const speed = median(reads) / median(draws);
+    let fastest = null;
+    for (const [way, times] of Object.entries(readTimes)) {
+      const finished = times.filter((time) => time !== null);
+      const stalls = times.length - finished.length;
+      const seconds = finished.length !== 0 ? median(finished) : null;
+      const note = stalls !== 0 ? `, ${stalls} of ${times.length} stalled over ${stallMs / 1000} s` : '';
+      check(`${sizeName(plan.bigBytes)} read, ${way}, median of ${finished.length} (s)`,
+        seconds === null ? '-' : round(seconds, 3), `-${note}`, '-', '-', true);
+      if (seconds !== null && (!fastest || seconds < fastest.seconds)) fastest = {way, seconds};
+    }
+    const speed = fastest.seconds / median(draws);
     check(`${sizeName(plan.bigBytes)} drawn, median of ${plan.runs} (s)`, round(median(draws), 3),
-      `${round(median(reads), 3)} bare 1 MiB slices`, `${round(speed)} of the read's speed`,
+      `${round(fastest.seconds, 3)} fastest read: ${fastest.way}`, `${round(speed)} of its speed`,
       '>= 0.9', speed >= 0.9);
+
+    // The whole browser's peak resident memory while the page draws a file of many GiB,
+    // against its peak while each way reads it plainly (no collection forced): interleaved,
+    // medians; the reference is the read that needs the least.
+    const sparseStash = await chooseForReading(page, files.sparse);
+    const drawPeaks = [];
+    const readPeaks = Object.fromEntries(Object.keys(reads).map((way) => [way, []]));
+    for (let i = 0; i < plan.memoryRuns; ++i) {
+      for (const way of Object.keys(reads)) {
+        let stalled = false;
+        const peak = await peakResidentKiB(browser, async () => {
+          stalled = (await readSeconds(page, sparseStash, way)) === null;
+        });
+        if (!stalled) readPeaks[way].push(peak);
+      }
+      drawPeaks.push(await peakResidentKiB(browser, async () => {
+        await run(page, files.sparse);
+      }));
+      await endHold(page);
+    }
+    let leanest = null;
+    for (const [way, peaks] of Object.entries(readPeaks)) {
+      if (peaks.length === 0) continue;
+      const peak = median(peaks);
+      check(`browser's peak RSS, ${sizeName(plan.sparseBytes)} sparse file read, ${way} (MiB)`,
+        round(peak / 1024, 0), '-', '-', '-', true);
+      if (!leanest || peak < leanest.peak) leanest = {way, peak};
+    }
+    const memoryRatio = median(drawPeaks) / leanest.peak;
+    check(`browser's peak RSS, ${sizeName(plan.sparseBytes)} sparse file drawn, median of ${plan.memoryRuns} (MiB)`,
+      round(median(drawPeaks) / 1024, 0), `${round(leanest.peak / 1024, 0)} leanest read: ${leanest.way}`,
+      round(memoryRatio), '<= 1.0', memoryRatio <= 1.0);
 
     // Esc during a drawing: from the key event to the text screen on the screen.
     const latencies = [];

@@ -1,5 +1,5 @@
-// The file: the page reads it in slices into a buffer here as the drawing asks, so that it
-// is never held whole.
+// The file: the page reads it from the browser's stream into a buffer here as the drawing
+// asks, so that it is never held whole.
 
 #include "../file.h"
 
@@ -13,12 +13,16 @@ const FileOpenResult open_results[] = {
 };
 const int open_result_count = sizeof open_results / sizeof open_results[0];
 
-// One slice: large enough that the page's per-read cost disappears, small next to memory.
-const unsigned slice_size = 1 << 20;
+// What the page's file_read answers besides a count.
+const int read_refused_changed = -2;
+
+// Large enough that the page's per-read cost disappears, small next to memory.
+const unsigned buffer_size = 1 << 20;
 
 struct File {
-  unsigned char slice[slice_size];
+  unsigned char buffer[buffer_size];
   bool read_failed;
+  bool changed;
 };
 
 File file;
@@ -33,19 +37,23 @@ unsigned file_failure_words(const char** words) {
 
 FileOpenResult file_open(const char*) {
   file.read_failed = false;
-  const int result = web_file_open(slice_size);
+  file.changed = false;
+  const int result = web_file_open(buffer_size);
   return result >= 0 && result < open_result_count ? open_results[result] : file_open_failed;
 }
 
 unsigned file_next_bytes(const unsigned char** bytes) {
-  *bytes = file.slice;
+  *bytes = file.buffer;
   if (file.read_failed) return 0;
-  const int count = web_file_read(file.slice, slice_size);
+  const int count = web_file_read(file.buffer, buffer_size);
   if (count < 0) {
     file.read_failed = true;
+    file.changed = count == read_refused_changed;
     return 0;
   }
   return static_cast<unsigned>(count);
 }
 
 bool file_read_failed() { return file.read_failed; }
+
+bool file_changed_while_read() { return file.changed; }

@@ -1,85 +1,187 @@
-// The run's file, read in slices with File.slice, the next few slices already on their way
-// while the program draws the last one; never read whole.
+// The run's file, read through the browser's own stream of it (File.stream()) as the
+// drawing asks, never whole: each read fills the program's buffer from the stream, then
+// asks for the next bytes before the program draws these, so that the browser reads while
+// the program draws.
+//
+// A BYOB reader reads into one buffer of the page's, used again for every read; the
+// default reader hands a new chunk each time (Firefox's takes twice as long as its BYOB
+// reader, Chromium's is about as fast). Chromium's BYOB reader sometimes never answers: a
+// read that brings nothing for stallMs is given up, and the file is read on from where
+// it was with the default reader, which never stalled, for the rest of the page's life.
 const fileReader = {
   // The answers the program's file_open expects (3, access denied, is never given).
   opened: 0,
   notFound: 1,
   isDirectory: 2,
   openFailed: 4,
+  // What file_read answers besides a count: the read failed, or the browser refuses to
+  // read on because the file changed since it was chosen.
+  failed: -1,
+  changed: -2,
 
-  // Slices on their way at once: the browser reads them side by side.
-  ahead: 4,
+  stallMs: 1000,
+  byobWorks: typeof ReadableStreamBYOBReader === 'function',
 
   file: null,
   fileIsDirectory: false,
-  sliceSize: 0,
   delivered: 0,
-  requested: 0,
-  pending: [],
+  reader: null,
+  byob: false,
+  // The BYOB reader's buffer while no read holds it.
+  buffer: null,
+  // What the default reader handed and the program has not yet taken.
+  leftover: null,
+  // The read on its way: a promise of {reader, done, bytes} or {reader, error}.
+  pending: null,
+  pendingSince: 0,
+  ended: false,
+  failure: 0,
   // Set when the run stops reading (Esc): the read it waits for then ends at once.
   stopped: false,
-  wakeReader: null,
+  // Ends the wait for the read on its way, for a reader given up or a run stopped.
+  wake: null,
+  watchdog: 0,
+  // Told each time more of the file was read.
+  onProgress: () => {},
 
   choose(file, isDirectory) {
+    this.drop();
     this.file = file;
     this.fileIsDirectory = isDirectory;
     this.delivered = 0;
-    this.requested = 0;
-    this.pending = [];
+    this.ended = false;
+    this.failure = 0;
     this.stopped = false;
-    this.wakeReader = null;
+  },
+
+  // Lets go of the reader and its read on its way; a late answer of theirs is ignored.
+  drop() {
+    if (this.reader) this.reader.cancel().catch(() => {});
+    this.reader = null;
+    this.pending = null;
+    this.pendingSince = 0;
+    this.leftover = null;
+    clearInterval(this.watchdog);
+    this.watchdog = 0;
   },
 
   stop() {
     this.stopped = true;
-    if (this.wakeReader) this.wakeReader();
+    this.drop();
+    if (this.wake) this.wake({});
   },
 
-  // Keeps the next few slices on their way, up to the empty one past the file's end.
-  requestAhead() {
-    while (this.pending.length < this.ahead && this.requested <= this.file.size) {
-      const start = this.requested;
-      this.requested += this.sliceSize;
-      this.pending.push(this.file
-        .slice(start, start + this.sliceSize)
-        .arrayBuffer()
-        .then((buffer) => ({bytes: new Uint8Array(buffer)}), (error) => ({error})));
+  // A reader from the byte the drawing has reached.
+  openReader() {
+    this.drop();
+    const stream = (this.delivered === 0 ? this.file : this.file.slice(this.delivered)).stream();
+    this.byob = this.byobWorks;
+    this.reader = stream.getReader(this.byob ? {mode: 'byob'} : undefined);
+    if (this.byob) this.watchdog = setInterval(() => this.checkStall(), this.stallMs / 4);
+  },
+
+  // Starts the next read, for at most room bytes where the reader takes a buffer.
+  request(room) {
+    const reader = this.reader;
+    let read;
+    if (this.byob) {
+      const buffer = this.buffer || new ArrayBuffer(1 << 20);
+      this.buffer = null;
+      read = reader.read(new Uint8Array(buffer, 0, Math.min(room, buffer.byteLength)));
+    } else {
+      read = reader.read();
     }
+    const since = performance.now();
+    this.pendingSince = since;
+    this.pending = read.then(({done, value}) => ({reader, done, bytes: value}),
+      (error) => ({reader, error}));
+    // Answered, the read is no stall however long the program takes to ask for it.
+    this.pending.then(() => {
+      if (this.pendingSince === since) this.pendingSince = 0;
+    });
   },
 
+  // Reads on with a new reader, waking the read that waits for the old one.
+  restart() {
+    if (!this.reader) return;
+    this.openReader();
+    if (this.wake) this.wake({});
+  },
+
+  checkStall() {
+    if (!this.pendingSince || performance.now() - this.pendingSince < this.stallMs) return;
+    this.byobWorks = false;
+    this.restart();
+  },
+
+  // Each wait has a promise of its own that nothing keeps once it has settled.
   next() {
-    this.requestAhead();
-    return this.pending.length !== 0 ? this.pending.shift() : {bytes: new Uint8Array(0)};
+    return new Promise((resolve) => {
+      this.wake = resolve;
+      this.pending.then(resolve);
+    });
   },
 
-  // The first slice is read at once: a file that cannot be read says so at the open.
-  async open(sliceSize) {
+  // The first read comes at once: a file that cannot be read says so at the open.
+  async open(room) {
     if (this.fileIsDirectory) return this.isDirectory;
-    this.sliceSize = sliceSize;
-    this.requestAhead();
-    const first = await this.pending[0];
+    this.openReader();
+    this.request(room);
+    const first = await this.pending;
     if (!first.error) return this.opened;
+    this.drop();
     // A file removed meanwhile. Browsers name other failures alike for different causes (a
     // file changed since it was chosen, no permission), so those get the plain answer.
     if (first.error.name === 'NotFoundError') return this.notFound;
     return this.openFailed;
   },
 
-  // Copies the next slice into the program's memory; the count, 0 at the end or once the
-  // run stopped reading, -1 on failure.
+  // Copies what the reader hands into the program's memory until the room is full or the
+  // file ends; the count, 0 at the end or once the run stopped reading, or a failure.
   async readInto(memory, address, capacity) {
+    if (this.failure) return this.failure;
+    let filled = 0;
+    while (filled < capacity && !this.stopped && !this.ended) {
+      if (!this.leftover) {
+        if (!this.pending) this.request(capacity - filled);
+        const result = await this.next();
+        this.wake = null;
+        if (this.stopped || result.reader !== this.reader) continue;
+        this.pending = null;
+        if (result.error) {
+          this.ended = true;
+          // Chromium refuses a file changed since it was chosen, with this name.
+          this.failure = result.error.name === 'NotReadableError' ? this.changed : this.failed;
+          this.drop();
+          break;
+        }
+        if (this.byob && result.bytes) this.buffer = result.bytes.buffer;
+        if (result.done) {
+          this.ended = true;
+          this.drop();
+          break;
+        }
+        this.leftover = result.bytes;
+      }
+      const count = Math.min(this.leftover.length, capacity - filled);
+      new Uint8Array(memory.buffer, address + filled, count).set(this.leftover.subarray(0, count));
+      filled += count;
+      this.delivered += count;
+      this.leftover = count === this.leftover.length ? null : this.leftover.subarray(count);
+    }
     if (this.stopped) return 0;
-    // Each wait has a promise of its own that nothing keeps once it has settled.
-    const slice = await new Promise((resolve) => {
-      this.wakeReader = () => resolve({bytes: new Uint8Array(0)});
-      Promise.resolve(this.next()).then(resolve);
-    });
-    this.wakeReader = null;
-    if (slice.error) return -1;
-    const count = Math.min(slice.bytes.length, capacity);
-    this.delivered += count;
-    new Uint8Array(memory.buffer, address, count).set(slice.bytes.subarray(0, count));
-    return count;
+    if (!this.ended && !this.leftover && !this.pending) this.request(capacity);
+    this.onProgress();
+    if (filled === 0 && this.failure) return this.failure;
+    return filled;
+  },
+
+  // A page back from the browser's back-forward cache: the read that was on its way when
+  // it went there never comes back, so the run reads on from where it was.
+  resume() {
+    if (this.stopped || this.ended) return;
+    this.buffer = null;
+    this.restart();
   },
 
   size() {
@@ -91,3 +193,6 @@ const fileReader = {
     return size === 0 ? 100 : Math.min(100, Math.floor((this.delivered * 100) / size));
   },
 };
+window.addEventListener('pageshow', (event) => {
+  if (event.persisted) fileReader.resume();
+});

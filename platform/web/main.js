@@ -14,13 +14,23 @@ const page = {
   run: null,
   running: false,
   shownName: '',
+  title: '',
 
   setState(state) {
     this.root.dataset.state = state;
   },
 
-  describe() {
-    return `QUARVEL - ${this.shownName} - ${fileReader.progress()}%`;
+  // The title follows the reading, not the frames: a tab in the background gets none.
+  // Set only when it changes: at most once a percent.
+  showProgress() {
+    const title = `QUARVEL - ${this.shownName} - ${fileReader.progress()}%`;
+    if (title !== this.title) document.title = title;
+    this.title = title;
+  },
+
+  setTitle(title) {
+    document.title = title;
+    this.title = title;
   },
 
   // The name written for the run as the text screen shows it, each byte of a control or an
@@ -42,7 +52,7 @@ const page = {
           textScreen.show(false);
           this.controls.hidden = true;
           this.setState('drawing');
-          picture.start(() => this.describe());
+          picture.start(() => this.showProgress());
         },
         picture_done: () => {
           picture.hold();
@@ -53,7 +63,7 @@ const page = {
           textScreen.show(true);
           this.controls.hidden = false;
         },
-        file_open: suspender.suspending((sliceSize) => fileReader.open(sliceSize)),
+        file_open: suspender.suspending((room) => fileReader.open(room)),
         file_read: suspender.suspending(
           (address, capacity) => fileReader.readInto(memory(), address, capacity)),
         key_wait: suspender.suspending(() => keys.wait()),
@@ -91,7 +101,7 @@ const page = {
     }
     keys.active = false;
     fileReader.choose(null, false);
-    document.title = 'QUARVEL';
+    this.setTitle('QUARVEL');
     this.root.dataset.exitCode = String(exitCode);
     this.setState('text');
     this.input.value = '';
@@ -118,6 +128,7 @@ const page = {
     this.run = suspender.promising('run');
     keys.exports = this.exports;
     keys.onEscape = () => fileReader.stop();
+    fileReader.onProgress = () => this.showProgress();
     textScreen.attach(this.exports, this.memory);
     this.chooser.addEventListener('click', () => this.input.click());
     this.input.addEventListener('change', () => this.start(Array.from(this.input.files), false));

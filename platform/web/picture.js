@@ -10,7 +10,8 @@ const picture = {
   update: () => {},
   frame: 0,
   drawing: false,
-  describe: () => '',
+  // Shows the progress in the title.
+  showProgress: () => {},
 
   // update() brings the pixels at the address up to date with the program's picture.
   attach(memory, pixelsAddress, update) {
@@ -32,7 +33,7 @@ const picture = {
   present() {
     this.update();
     this.context.putImageData(this.pixels, 0, 0);
-    document.title = this.describe();
+    this.showProgress();
   },
 
   onFrame() {
@@ -42,8 +43,8 @@ const picture = {
     this.frame = requestAnimationFrame(() => this.onFrame());
   },
 
-  start(describe) {
-    this.describe = describe;
+  start(showProgress) {
+    this.showProgress = showProgress;
     this.fit();
     this.canvas.hidden = false;
     this.drawing = true;

@@ -32,11 +32,12 @@ WEB_IMPORT(picture_shown) void web_picture_shown(const unsigned* pixels);
 WEB_IMPORT(picture_done) void web_picture_done();
 // The text screen replaces the picture.
 WEB_IMPORT(text_shown) void web_text_shown();
-// Opens the run's file and starts reading slices of the given size; returns one of the
-// page's open results (see file.cpp). Suspends.
-WEB_IMPORT(file_open) int web_file_open(unsigned slice_size);
-// Copies the file's next bytes into the buffer; returns their count, 0 at the end, or -1
-// when the read failed. Suspends.
+// Opens the run's file and starts reading it, at most the given size at a time; returns
+// one of the page's open results (see file.cpp). Suspends.
+WEB_IMPORT(file_open) int web_file_open(unsigned buffer_size);
+// Copies the file's next bytes into the buffer; returns their count, 0 at the end, -1 when
+// the read failed, or -2 when the browser refuses to read on a file that changed.
+// Suspends.
 WEB_IMPORT(file_read) int web_file_read(unsigned char* buffer, unsigned capacity);
 // Returns once a key may have been pressed. Suspends.
 WEB_IMPORT(key_wait) void web_key_wait();
