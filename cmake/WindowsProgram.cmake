@@ -1,0 +1,33 @@
+# build/windows/quarvel.exe: platform/windows/ as a project of its own, configured with the
+# mingw-w64 toolchain file and built with every build of the main project. Sets
+# QUARVEL_WINDOWS_PROGRAM (empty without the cross compiler) and QUARVEL_WINDOWS_TOOLS, the
+# folder of the tests' Windows helpers.
+set(QUARVEL_WINDOWS_PROGRAM "")
+set(QUARVEL_WINDOWS_TOOLS "")
+find_program(QUARVEL_MINGW_CXX x86_64-w64-mingw32-g++-posix)
+if(NOT QUARVEL_MINGW_CXX)
+  message(STATUS "x86_64-w64-mingw32-g++-posix (package mingw-w64) not found: not building quarvel.exe")
+  return()
+endif()
+
+include(ExternalProject)
+set(windows_binary_dir ${PROJECT_BINARY_DIR}/windows)
+file(GLOB windows_test_tools ${PROJECT_SOURCE_DIR}/tests/windows/tools/*.cpp)
+ExternalProject_Add(quarvel_exe
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}/platform/windows
+  BINARY_DIR ${windows_binary_dir}
+  CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake
+    -DCMAKE_BUILD_TYPE=Release
+  CMAKE_CACHE_ARGS
+    -DQUARVEL_VIEWER_SOURCES:STRING=${viewer_sources}
+    -DQUARVEL_COMMON_SOURCES:STRING=${common_sources}
+    -DQUARVEL_WINDOWS_SOURCES:STRING=${windows_pure_sources};${windows_sources}
+    -DQUARVEL_WINDOWS_TEST_TOOLS:STRING=${windows_test_tools}
+    -DQUARVEL_TEST_TOOLS:BOOL=${BUILD_TESTING}
+  INSTALL_COMMAND ""
+  # Its own build knows what changed; the main one only asks it every time.
+  BUILD_ALWAYS ON
+  BUILD_BYPRODUCTS ${windows_binary_dir}/quarvel.exe
+  USES_TERMINAL_BUILD OFF)
+set(QUARVEL_WINDOWS_PROGRAM ${windows_binary_dir}/quarvel.exe)
+set(QUARVEL_WINDOWS_TOOLS ${windows_binary_dir})
