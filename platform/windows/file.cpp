@@ -50,11 +50,12 @@ DWORD WINAPI read_ahead(void*) {
     DWORD got = 0;
     const BOOL ok = ReadFile(file.handle, slot.bytes, slot_size, &got, nullptr);
     const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-    // A message pipe's long message comes in parts; a pipe whose writer has gone ends as a
-    // file does.
+    // A message pipe's long message comes in parts; a pipe whose writer has gone, or has
+    // disconnected it once all was read, ends as a file does.
     const bool delivered = ok || error == ERROR_MORE_DATA;
     slot.count = delivered ? got : 0;
-    slot.failed = !delivered && error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF;
+    slot.failed = !delivered && error != ERROR_BROKEN_PIPE && error != ERROR_PIPE_NOT_CONNECTED &&
+                  error != ERROR_HANDLE_EOF;
     ReleaseSemaphore(file.full_slots, 1, nullptr);
     if (slot.count == 0) return 0;
   }
