@@ -20,6 +20,7 @@ PROGRAM = os.environ.get("QUARVEL_EXE", "")
 TOOLS = os.environ.get("WINDOWS_TOOLS", "")
 TEMPLATE = os.environ.get("WINE_TEMPLATE", "")
 CLOSE_WINDOW = os.environ.get("CLOSE_WINDOW", "")
+INSTALLER = os.environ.get("WINDOWS_INSTALLER", "")
 TIMEOUT = 60
 CANNOT_OPEN = program_text("cannot_open").decode("cp437")
 NOT_FOUND = program_text("not_found").decode("cp437")
@@ -354,6 +355,56 @@ class Explorer(WineTestCase):
 
         missing = windows_path(self.files.path("missing.raw"))
         self.assertEqual(self.probe(missing, own_console=True, started=answer_box)["exit"], 1)
+
+
+class Installer(WineTestCase):
+    """The NSIS installer, silently: it installs, the program runs from where it went, and
+    the uninstaller takes every file and registry key away again."""
+
+    def snapshot(self, name):
+        """The prefix's registry (machine and user software) and files, bar the temporary
+        folders, where NSIS's uninstaller leaves its own copy for Windows to remove."""
+        keys = []
+        for root in ("HKEY_LOCAL_MACHINE\\Software", "HKEY_CURRENT_USER\\Software"):
+            export = self.files.path(name + ".reg")
+            self.assertEqual(self.wine.run("regedit", "/E", windows_path(export), root).returncode, 0)
+            with open(export, encoding="utf-16") as exported:
+                keys += [line for line in exported.read().splitlines()
+                         if line.startswith("[")]
+        drive = os.path.join(self.wine.prefix, "drive_c")
+        found = set()
+        for directory, _, names in os.walk(drive):
+            relative = os.path.relpath(directory, drive)
+            if "/Temp" in "/" + relative or relative.startswith("windows"):
+                continue
+            found.update(os.path.join(relative, n) for n in names)
+            found.add(relative)
+        return set(keys), found
+
+    def test_installs_runs_and_uninstalls_without_a_trace(self):
+        keys_before, files_before = self.snapshot("before")
+        result = self.wine.run(INSTALLER, "/S")
+        self.assertEqual(result.returncode, 0)
+        folder = os.path.join(self.wine.prefix, "drive_c", "Program Files", "QUARVEL")
+        self.assertEqual(sorted(os.listdir(folder)),
+                         ["README.txt", "Uninstall.exe", "quarvel.exe", "quarvel.html"])
+        keys, _ = self.snapshot("installed")
+        application = "[HKEY_LOCAL_MACHINE\\Software\\Classes\\Applications\\quarvel.exe"
+        self.assertIn(application + "\\shell\\open\\command]", keys)
+        self.assertIn("[HKEY_LOCAL_MACHINE\\Software\\Classes\\*\\OpenWithList\\quarvel.exe]", keys)
+        # In "Open with" only: no file type is given to it.
+        self.assertEqual([k for k in keys - keys_before if "Classes" in k and "quarvel" not in k
+                          and not k.endswith("\\OpenWithList]")], [])
+        installed = self.wine.run("C:\\Program Files\\QUARVEL\\quarvel.exe")
+        self.assertEqual(installed.returncode, 0)
+        self.assertEqual(installed.stderr.decode("utf-8"), f"{BANNER}\r\n\r\n{USAGE}\r\n")
+        self.assertEqual(self.wine.run("C:\\Program Files\\QUARVEL\\Uninstall.exe", "/S").returncode, 0)
+        # The uninstaller runs on from a copy of itself.
+        wait_for(lambda: not os.path.exists(folder), TIMEOUT, "the uninstaller to finish")
+        subprocess.run(["wineserver", "-w"], env=self.wine.env, timeout=TIMEOUT)
+        keys_after, files_after = self.snapshot("after")
+        self.assertEqual(sorted(keys_after ^ keys_before), [], "registry keys left or taken")
+        self.assertEqual(sorted(files_after ^ files_before), [], "files left or taken")
 
 
 if __name__ == "__main__":
