@@ -9,6 +9,7 @@
 #include "../../platform/common/name_characters.h"
 #include "../../platform/common/shown_name.h"
 #include "../../platform/common/utf8.h"
+#include "../../platform/common/window_title.h"
 
 namespace {
 
@@ -219,6 +220,35 @@ TEST(ShownName, ATitleTooLongKeepsItsEndBehindAnEllipsis) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(title(c.name, c.room), c.shown) << c.name << " in " << c.room;
+}
+
+TEST(WindowTitle, NamesTheFileAndTheProgressOnlyWhereThereIsOne) {
+  const struct {
+    std::string name;
+    int percent;
+    unsigned room;
+    std::string shown;
+  } cases[] = {
+      {"scan.raw", -1, 64, "QUARVEL - scan.raw"},
+      {"scan.raw", 0, 64, "QUARVEL - scan.raw - 0%"},
+      {"scan.raw", 42, 64, "QUARVEL - scan.raw - 42%"},
+      {"scan.raw", 100, 64, "QUARVEL - scan.raw - 100%"},
+      {"scan.raw", 250, 64, "QUARVEL - scan.raw - 100%"},
+      // The name is shortened, never the progress; WTF-8's lone surrogate shows as bytes.
+      {"abcdefghijklmnop", 100, 32,
+       "QUARVEL - \xE2\x80\xA6"
+       "efghijklmnop - 100%"},
+      {"a\xED\xA0\x80"
+       "b",
+       -1, 64, "QUARVEL - a\\xED\\xA0\\x80b"},
+  };
+  for (const auto& c : cases) {
+    std::string out(c.room + 16, '#');
+    const unsigned length = window_title(c.name.data(), static_cast<unsigned>(c.name.size()),
+                                         c.percent, &out[0], c.room);
+    EXPECT_LE(length, c.room) << c.name;
+    EXPECT_EQ(out.substr(0, length), c.shown) << c.name << " at " << c.percent;
+  }
 }
 
 }  // namespace

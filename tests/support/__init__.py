@@ -6,4 +6,5 @@ tests/ on PYTHONPATH, so that a suite says `from support.program import PALETTE`
 - wait: polling with a clear failure
 - window: a private X server, a window driven and read back, quarvel in a window
 - terminal: tmux as a real terminal, quarvel in a pane, a pseudo-terminal of the test's own
+- wine: a private Wine prefix and X server for quarvel.exe
 """

@@ -4,12 +4,11 @@
 // draw into (Wayland), SDL's first renderer that can draw there is taken instead.
 
 #include <SDL.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "../../common/palette.h"
-#include "../../common/shown_name.h"
+#include "../../common/window_title.h"
 #include "../../display.h"
 #include "../file_progress.h"
 #include "../key_events.h"
@@ -30,7 +29,7 @@ struct Window {
   bool closed_by_user;
   double refresh_interval;
   const unsigned char* picture;
-  char shown_title[512];
+  char shown_title[window_title_room];
 };
 
 Window window = {nullptr, nullptr, nullptr, -1, false, 1.0 / 60, nullptr, {}};
@@ -77,18 +76,12 @@ void find_refresh_interval() {
 
 void set_title(bool drawing) {
   char title[sizeof window.shown_title];
-  static const char prefix[] = "QUARVEL - ";
-  static const unsigned progress_room = 8;  // " - 100%" and the terminating zero
-  memcpy(title, prefix, sizeof prefix - 1);
-  unsigned length = sizeof prefix - 1;
   const char* name = file_progress_name();
-  length += shown_name_title(name, static_cast<unsigned>(strlen(name)), title + length,
-                             sizeof title - length - progress_room);
-  title[length] = 0;
   const double progress = file_progress_fraction();
-  if (drawing && progress >= 0) {
-    snprintf(title + length, sizeof title - length, " - %d%%", static_cast<int>(progress * 100));
-  }
+  const int percent = drawing && progress >= 0 ? static_cast<int>(progress * 100) : -1;
+  const unsigned length =
+      window_title(name, static_cast<unsigned>(strlen(name)), percent, title, sizeof title - 1);
+  title[length] = 0;
   if (strcmp(title, window.shown_title) == 0) return;
   memcpy(window.shown_title, title, sizeof title);
   SDL_SetWindowTitle(window.window, title);

@@ -1,0 +1,166 @@
+// Files on Windows: a reader thread fills a ring of large buffers while the viewer draws
+// from the last one it was lent, so that a pipe with nothing to give, or a slow disk, never
+// stops the window: the viewer's wait for data sleeps on the window's messages too.
+
+#include "../file.h"
+
+#include <windows.h>
+
+#include "file_progress.h"
+#include "key_state.h"
+#include "loop.h"
+#include "wtf8.h"
+
+namespace {
+
+const unsigned slot_count = 4;
+const unsigned slot_size = 256 * 1024;
+
+struct Slot {
+  unsigned count;  // 0: the data ends here
+  bool failed;
+  alignas(64) unsigned char bytes[slot_size];
+};
+
+struct File {
+  bool opened;
+  HANDLE handle;
+  // Counts of the slots free for the reader and filled for the viewer.
+  HANDLE empty_slots;
+  HANDLE full_slots;
+  unsigned next_to_fill;  // the reader's alone
+  unsigned next_to_lend;
+  bool lent;
+  bool ended;
+  bool read_failed;
+  const char* name;
+  unsigned long long size;  // 0: nothing to show progress against
+  unsigned long long read;
+  Slot slots[slot_count];
+};
+
+// All zero, so that the buffers take no room in the program's file.
+File file;
+
+DWORD WINAPI read_ahead(void*) {
+  for (;;) {
+    WaitForSingleObject(file.empty_slots, INFINITE);
+    Slot& slot = file.slots[file.next_to_fill];
+    file.next_to_fill = (file.next_to_fill + 1) % slot_count;
+    DWORD got = 0;
+    const BOOL ok = ReadFile(file.handle, slot.bytes, slot_size, &got, nullptr);
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    // A message pipe's long message comes in parts; a pipe whose writer has gone, or has
+    // disconnected it once all was read, ends as a file does.
+    const bool delivered = ok || error == ERROR_MORE_DATA;
+    slot.count = delivered ? got : 0;
+    slot.failed = !delivered && error != ERROR_BROKEN_PIPE && error != ERROR_PIPE_NOT_CONNECTED &&
+                  error != ERROR_HANDLE_EOF;
+    ReleaseSemaphore(file.full_slots, 1, nullptr);
+    if (slot.count == 0) return 0;
+  }
+}
+
+FileOpenResult open_failure(DWORD error, const wchar_t* name) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_DIRECTORY:
+      return file_not_found;
+    case ERROR_FILENAME_EXCED_RANGE:
+      return file_name_too_long;
+    case ERROR_ACCESS_DENIED: {
+      // A directory opened as a file is refused with the same error as a file one may not read.
+      const DWORD attributes = GetFileAttributesW(name);
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return file_is_directory;
+      }
+      return file_access_denied;
+    }
+    default:
+      return file_open_failed;
+  }
+}
+
+}  // namespace
+
+FileOpenResult file_open(const char* name) {
+  file.name = name;
+  unsigned length = 0;
+  while (name[length] != 0) ++length;
+  char16_t* wide = static_cast<char16_t*>(
+      HeapAlloc(GetProcessHeap(), 0, (static_cast<SIZE_T>(length) + 1) * sizeof(char16_t)));
+  if (wide == nullptr) return file_open_failed;
+  wide[utf16_from_wtf8(name, length, wide)] = 0;
+  const wchar_t* path = reinterpret_cast<const wchar_t*>(wide);
+  // Others may go on writing, renaming or deleting it while it is shown.
+  file.handle =
+      CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file.handle == INVALID_HANDLE_VALUE) {
+    const FileOpenResult why = open_failure(GetLastError(), path);
+    HeapFree(GetProcessHeap(), 0, wide);
+    return why;
+  }
+  HeapFree(GetProcessHeap(), 0, wide);
+  LARGE_INTEGER size;
+  if (GetFileType(file.handle) == FILE_TYPE_DISK && GetFileSizeEx(file.handle, &size) &&
+      size.QuadPart > 0) {
+    file.size = static_cast<unsigned long long>(size.QuadPart);
+  }
+  file.empty_slots = CreateSemaphoreW(nullptr, slot_count, slot_count, nullptr);
+  file.full_slots = CreateSemaphoreW(nullptr, 0, slot_count, nullptr);
+  const HANDLE reader = CreateThread(nullptr, 64 * 1024, read_ahead, nullptr, 0, nullptr);
+  if (file.empty_slots == nullptr || file.full_slots == nullptr || reader == nullptr) {
+    CloseHandle(file.handle);
+    return file_open_failed;
+  }
+  CloseHandle(reader);
+  file.opened = true;
+  return file_opened;
+}
+
+unsigned file_next_bytes(const unsigned char** bytes) {
+  *bytes = file.slots[0].bytes;
+  if (!file.opened || file.ended) return 0;
+  if (file.lent) {
+    file.lent = false;
+    file.next_to_lend = (file.next_to_lend + 1) % slot_count;
+    ReleaseSemaphore(file.empty_slots, 1, nullptr);
+  }
+  // Mostly the next slot is filled already, and there is nothing to wait for.
+  if (WaitForSingleObject(file.full_slots, 0) != WAIT_OBJECT_0) {
+    while (!loop_wait(file.full_slots)) {
+      // Esc or closing the window ends a wait for data as the data's end would.
+      if (keys_stop_requested()) {
+        file.ended = true;
+        return 0;
+      }
+    }
+  }
+  const Slot& slot = file.slots[file.next_to_lend];
+  if (slot.count == 0) {
+    file.ended = true;
+    file.read_failed = slot.failed;
+    return 0;
+  }
+  file.lent = true;
+  file.read += slot.count;
+  *bytes = slot.bytes;
+  return slot.count;
+}
+
+bool file_read_failed() { return file.read_failed; }
+
+const char* file_shown_name() { return file.name != nullptr ? file.name : ""; }
+
+int file_percent_read() {
+  if (file.size == 0) return -1;
+  const unsigned long long done = file.read * 100 / file.size;
+  return done < 100 ? static_cast<int>(done) : 100;
+}
