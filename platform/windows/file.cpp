@@ -164,3 +164,12 @@ int file_percent_read() {
   const unsigned long long done = file.read * 100 / file.size;
   return done < 100 ? static_cast<int>(done) : 100;
 }
+
+// The open results say what the viewer needs; no words beyond them yet.
+unsigned file_failure_words(const char** words) {
+  *words = "";
+  return 0;
+}
+
+// Windows reads a changed file on.
+bool file_changed_while_read() { return false; }
