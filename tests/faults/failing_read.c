@@ -1,11 +1,13 @@
 /* Loaded with LD_PRELOAD: reads of the file named by FAILING_READ_PATH deliver its first
-   FAILING_READ_AFTER bytes, then fail with EIO, as a disk with a bad sector would. Other
-   files are read as usual. */
+   FAILING_READ_AFTER bytes, then fail with EIO, as a disk with a bad sector would; with
+   FAILING_READ_HOW=stall, the read after them never returns instead, whatever signals
+   come, as a read from a stalled NFS or FUSE mount. Other files are read as usual. */
 
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +27,10 @@ ssize_t read(int descriptor, void* buffer, size_t count) {
   const char* after = getenv("FAILING_READ_AFTER");
   const unsigned long long limit = after != NULL ? strtoull(after, NULL, 10) : 0;
   if (delivered >= limit) {
+    const char* how = getenv("FAILING_READ_HOW");
+    if (how != NULL && strcmp(how, "stall") == 0) {
+      for (;;) pause();
+    }
     errno = EIO;
     return -1;
   }
