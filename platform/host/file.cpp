@@ -1,11 +1,12 @@
-// Files on the host: POSIX reads into large buffers, lent to the viewer a buffer at a
-// time, so that the drawing costs one system call per 128 KiB instead of per byte.
+// Files on the host: POSIX reads into one large buffer, lent to the viewer a buffer at
+// a time, so that the drawing costs one system call per 128 KiB instead of per byte.
 //
-// A regular file or a block device is read by a thread of its own, a buffer ahead of the
-// drawing: such a read cannot be waited for with poll, and on a stalled mount (NFS, FUSE)
-// or in /proc/kmsg it may never return. The drawing's thread meanwhile keeps the screen
-// and the keys alive, so that Esc, closing the screen and a break still end the program.
-// Pipes, FIFOs, sockets and character devices are read without blocking instead, and
+// A regular file or a block device cannot be waited for with poll, and its read may never
+// return (a stalled NFS or FUSE mount, /proc/kmsg). It is read without waiting where the
+// data is at hand (RWF_NOWAIT: the page cache, the common case, with no second thread);
+// a read that would wait goes to a thread of its own, while the drawing's thread keeps the
+// screen and the keys alive, so that Esc, closing the screen and a break still end the
+// program. Pipes, FIFOs, sockets and character devices are read without blocking, and
 // waited for with poll.
 
 #include "../file.h"
@@ -15,6 +16,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -26,37 +28,34 @@
 namespace {
 
 const unsigned buffer_bytes = 128 * 1024;
-const unsigned buffer_count = 2;
 
-struct Buffer {
-  alignas(64) unsigned char bytes[buffer_bytes];
-};
-
-// The reading thread and the drawing pass buffers to each other by number through two
-// pipes; what a read gave travels with the buffer.
-struct ReadAhead {
-  bool running;
-  // A buffer's number once filled: reading thread to drawing, read without blocking.
-  int filled[2];
-  // A buffer's number once the viewer is done with it: drawing to reading thread.
-  int emptied[2];
-  // What the read into each buffer returned.
-  std::atomic<long> got[buffer_count];
-  // The buffer lent to the viewer, or -1.
-  int lent;
-  // The reading thread said the data ended.
-  bool ended;
+// The reading thread, started the first time a read would wait, takes one read at a time:
+// a byte through one pipe asks for it, a byte through the other says it is done.
+struct Reader {
+  bool started;
+  bool failed_to_start;
+  int asked[2];
+  int done[2];
+  // What the read returned, and its errno.
+  std::atomic<long> got;
+  int error;
+  // A read was asked for and its answer not taken yet.
+  bool busy;
 };
 
 struct File {
   bool opened;
   int descriptor;
   bool read_failed;
-  ReadAhead ahead;
-  Buffer buffers[buffer_count];
+  // A regular file or a block device: read without waiting first, then on the reader.
+  bool may_stall;
+  // The file system cannot say whether a read would wait (NFS, FUSE, procfs).
+  bool no_nowait;
+  Reader reader;
+  alignas(64) unsigned char buffer[buffer_bytes];
 };
 
-// All zero, so that the buffers take no room in the program's file.
+// All zero, so that the buffer takes no room in the program's file.
 File file;
 
 FileOpenResult open_failure(int error) {
@@ -83,7 +82,7 @@ FileOpenResult open_failure(int error) {
 // read ends the data too, and is remembered so that it is not taken for the end.
 ssize_t read_some() {
   for (;;) {
-    const ssize_t got = read(file.descriptor, file.buffers[0].bytes, buffer_bytes);
+    const ssize_t got = read(file.descriptor, file.buffer, buffer_bytes);
     if (got >= 0) return got;
     if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
       file.read_failed = true;
@@ -94,42 +93,41 @@ ssize_t read_some() {
   }
 }
 
-// ---- Regular files and block devices, on a thread of their own.
+// ---- Regular files and block devices.
 
-bool move_number(int descriptor, unsigned char* number, bool reading) {
+bool move_byte(int descriptor, bool reading) {
+  char byte = 0;
   for (;;) {
-    const ssize_t moved = reading ? read(descriptor, number, 1) : write(descriptor, number, 1);
+    const ssize_t moved = reading ? read(descriptor, &byte, 1) : write(descriptor, &byte, 1);
     if (moved == 1) return true;
     if (moved < 0 && errno == EINTR) continue;
     return false;
   }
 }
 
-void* read_ahead(void*) {
-  ReadAhead& ahead = file.ahead;
-  for (;;) {
-    unsigned char number;
-    if (!move_number(ahead.emptied[0], &number, true)) return nullptr;
+void* read_when_asked(void*) {
+  Reader& reader = file.reader;
+  while (move_byte(reader.asked[0], true)) {
     ssize_t got;
     do {
-      got = read(file.descriptor, file.buffers[number].bytes, buffer_bytes);
+      got = read(file.descriptor, file.buffer, buffer_bytes);
     } while (got < 0 && errno == EINTR);
-    ahead.got[number].store(got, std::memory_order_release);
-    if (!move_number(ahead.filled[1], &number, false) || got <= 0) return nullptr;
+    reader.error = got < 0 ? errno : 0;
+    reader.got.store(got, std::memory_order_release);
+    if (!move_byte(reader.done[1], false)) break;
   }
+  return nullptr;
 }
 
-// Starts the reading thread with every buffer to fill; false where it cannot be had, and
-// the file is then read on the drawing's thread.
-bool start_read_ahead() {
-  ReadAhead& ahead = file.ahead;
-  ahead.lent = -1;
-  if (pipe2(ahead.filled, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  if (pipe2(ahead.emptied, O_CLOEXEC) != 0) return false;
-  for (unsigned char number = 0; number < buffer_count; ++number) {
-    if (!move_number(ahead.emptied[1], &number, false)) return false;
+// Started once the display is open: a second thread makes SDL's start-up slower.
+bool start_reader() {
+  Reader& reader = file.reader;
+  if (reader.started || reader.failed_to_start) return reader.started;
+  reader.failed_to_start = true;
+  if (pipe2(reader.asked, O_CLOEXEC) != 0 || pipe2(reader.done, O_CLOEXEC | O_NONBLOCK) != 0) {
+    return false;
   }
-  // Signals are the drawing thread's: the reading thread is born with all of them blocked.
+  // Signals are the drawing thread's: the reader is born with all of them blocked.
   sigset_t all, previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
@@ -137,40 +135,53 @@ bool start_read_ahead() {
   pthread_attr_init(&attributes);
   pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_attr_setstacksize(&attributes, 256 * 1024);
-  pthread_t reader;
-  ahead.running = pthread_create(&reader, &attributes, read_ahead, nullptr) == 0;
+  pthread_t thread;
+  reader.started = pthread_create(&thread, &attributes, read_when_asked, nullptr) == 0;
   pthread_attr_destroy(&attributes);
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return ahead.running;
+  reader.failed_to_start = !reader.started;
+  return reader.started;
 }
 
-// The next buffer the reading thread filled; while its read has not returned, the screen
-// stays alive, and Esc, closing it or a break end the wait as the end of the data.
-unsigned next_read_ahead(const unsigned char** bytes) {
-  ReadAhead& ahead = file.ahead;
-  if (ahead.lent >= 0) {
-    unsigned char number = static_cast<unsigned char>(ahead.lent);
-    ahead.lent = -1;
-    if (!move_number(ahead.emptied[1], &number, false)) ahead.ended = true;
+// A read that may wait, on the reader; meanwhile the screen stays alive, and Esc, closing
+// it or a break end the wait as the end of the data. -1 with errno when it failed.
+ssize_t read_on_reader() {
+  Reader& reader = file.reader;
+  if (!start_reader()) return read(file.descriptor, file.buffer, buffer_bytes);
+  if (!reader.busy) {
+    if (!move_byte(reader.asked[1], false)) return read(file.descriptor, file.buffer, buffer_bytes);
+    reader.busy = true;
   }
-  while (!ahead.ended) {
-    unsigned char number;
-    if (move_number(ahead.filled[0], &number, true)) {
-      const long got = ahead.got[number].load(std::memory_order_acquire);
-      if (got > 0) {
-        ahead.lent = number;
-        *bytes = file.buffers[number].bytes;
-        return static_cast<unsigned>(got);
-      }
-      file.read_failed = got < 0;
-      break;
+  for (;;) {
+    if (move_byte(reader.done[0], true)) {
+      reader.busy = false;
+      const ssize_t got = reader.got.load(std::memory_order_acquire);
+      if (got < 0) errno = reader.error;
+      return got;
     }
-    if (errno != EAGAIN && errno != EWOULDBLOCK) break;
-    run_loop_wait_for_read(ahead.filled[0]);
-    if (host_stop_requested() || host_break_waiting()) break;
+    run_loop_wait_for_read(reader.done[0]);
+    // The read goes on, but its bytes are no longer wanted.
+    if (host_stop_requested() || host_break_waiting()) return 0;
   }
-  ahead.ended = true;
-  return 0;
+}
+
+// The data at hand is read at once; a read that would wait goes to the reader. A failed
+// read ends the data and is remembered.
+ssize_t read_what_may_stall() {
+  for (;;) {
+    ssize_t got = -1;
+    if (!file.no_nowait) {
+      struct iovec into = {file.buffer, buffer_bytes};
+      got = preadv2(file.descriptor, &into, 1, -1, RWF_NOWAIT);
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EOPNOTSUPP || errno == EINVAL)) file.no_nowait = true;
+    }
+    if (got < 0 && (file.no_nowait || errno == EAGAIN)) got = read_on_reader();
+    if (got >= 0) return got;
+    if (errno == EINTR) continue;
+    file.read_failed = true;
+    return 0;
+  }
 }
 
 }  // namespace
@@ -193,19 +204,19 @@ FileOpenResult file_open(const char* name) {
   if (regular && status.st_size > 0) {
     file_progress_size(static_cast<unsigned long long>(status.st_size));
   }
-  const bool read_ahead = (regular || S_ISBLK(status.st_mode)) && start_read_ahead();
-  if (!read_ahead) fcntl(file.descriptor, F_SETFL, fcntl(file.descriptor, F_GETFL) | O_NONBLOCK);
+  file.may_stall = regular || S_ISBLK(status.st_mode);
+  if (!file.may_stall)
+    fcntl(file.descriptor, F_SETFL, fcntl(file.descriptor, F_GETFL) | O_NONBLOCK);
   file.opened = true;
   return file_opened;
 }
 
 unsigned file_next_bytes(const unsigned char** bytes) {
-  *bytes = file.buffers[0].bytes;
+  *bytes = file.buffer;
   if (!file.opened) return 0;
-  const unsigned got =
-      file.ahead.running ? next_read_ahead(bytes) : static_cast<unsigned>(read_some());
-  file_progress_read(got);
-  return got;
+  const ssize_t got = file.may_stall ? read_what_may_stall() : read_some();
+  file_progress_read(static_cast<unsigned long long>(got));
+  return static_cast<unsigned>(got);
 }
 
 bool file_read_failed() { return file.read_failed; }
