@@ -77,7 +77,9 @@ void run_loop_take_events() {
   if (loop.screen != nullptr) loop.screen->pump_events();
 }
 
-void run_loop_wait(int descriptor) {
+namespace {
+
+void sleep_until(int descriptor, bool break_ends) {
   run_loop_take_events();
   // SIGINT stays blocked from the check to the sleep, so that it cannot slip between.
   sigset_t interrupt, previous;
@@ -86,8 +88,8 @@ void run_loop_wait(int descriptor) {
   sigprocmask(SIG_BLOCK, &interrupt, &previous);
   // A keystroke ends the final wait, not a wait for the file's data.
   const bool waiting_for_file = descriptor >= 0;
-  const bool done =
-      host_stop_requested() || (!waiting_for_file && host_keystroke_or_break_waiting());
+  const bool done = host_stop_requested() || (break_ends && host_break_waiting()) ||
+                    (!waiting_for_file && host_keystroke_or_break_waiting());
   if (!done) {
     struct pollfd watched[2];
     nfds_t count = 0;
@@ -103,3 +105,9 @@ void run_loop_wait(int descriptor) {
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   run_loop_take_events();
 }
+
+}  // namespace
+
+void run_loop_wait(int descriptor) { sleep_until(descriptor, false); }
+
+void run_loop_wait_for_read(int descriptor) { sleep_until(descriptor, true); }

@@ -25,4 +25,8 @@ void run_loop_take_events();
 // when a keystroke or a break is already waiting.
 void run_loop_wait(int descriptor);
 
+// The same for a read that another thread has under way and reports on the descriptor:
+// a break ends this wait too, since the read may never return (a stalled mount).
+void run_loop_wait_for_read(int descriptor);
+
 #endif

@@ -17,6 +17,8 @@ from support.terminal import TIMEOUT, UPPER_HALF_BLOCK, Pane
 from support.wait import wait_for
 from support.window import Xvfb
 
+FAILING_READ = os.path.abspath(os.environ["FAILING_READ"])
+
 
 def ending_signals():
     """Every signal whose default action ends the process, bar SIGKILL, which no program
@@ -60,6 +62,25 @@ def alive(pid):
             return f.read().rsplit(")", 1)[1].split()[0] != "Z"
     except OSError:
         return False
+
+
+class StalledReads(unittest.TestCase):
+    def test_a_read_that_never_returns_still_lets_the_user_end_the_program(self):
+        # A stalled NFS or FUSE mount: one screen of data, then a read that never returns.
+        path = Files(self).write("stalled.raw", random_bytes(256000, 14))
+        ways = [("Esc", lambda pane: pane.send("Escape"), 0),
+                ("Ctrl+C", lambda pane: pane.send("C-c"), 255),
+                ("SIGINT", lambda pane: os.kill(pane.pid, signal.SIGINT), 255)]
+        for name, leave, status in ways:
+            with self.subTest(way=name):
+                pane = Pane(self, path, LD_PRELOAD=FAILING_READ,
+                            FAILING_READ_PATH=path, FAILING_READ_AFTER="128000",
+                            FAILING_READ_HOW="stall")
+                pane.wait_for_graphics()
+                leave(pane)
+                self.assertEqual(pane.wait_for_exit(), status)
+                pane.assert_terminal_given_back(self)
+                self.assertEqual("^C" in pane.screen_text(), status == 255)
 
 
 class SilentListener:

@@ -84,6 +84,32 @@ class Data(unittest.TestCase):
                 finally:
                     run.kill()
 
+    def test_a_read_that_never_returns_still_lets_the_user_end_the_program(self):
+        # A stalled NFS or FUSE mount: one screen of data, then a read that never returns.
+        data = random_bytes(256000, 2)
+        path = self.files.write("stalled.raw", data)
+        expected = expected_indices(data[:128000])
+        close = lambda run: run.run(os.environ["CLOSE_WINDOW"], run.window)
+        ways = [("Esc", lambda run: run.key("Escape"), 0, ""),
+                ("closing the window", close, 0, ""),
+                ("Ctrl+C", lambda run: run.key("ctrl+c"), 255, "^C\n"),
+                ("SIGINT", lambda run: run.process.send_signal(signal.SIGINT), 255, "^C\n")]
+        for name, leave, status, said in ways:
+            if name == "closing the window" and not os.environ.get("CLOSE_WINDOW"):
+                continue
+            with self.subTest(way=name):
+                run = Viewer(xvfb, path, LD_PRELOAD=FAILING_READ, FAILING_READ_PATH=path,
+                             FAILING_READ_AFTER="128000", FAILING_READ_HOW="stall")
+                try:
+                    run.find_window()
+                    wait_for(lambda: run.picture_indices_match(expected) is None, 10,
+                             "the picture read before the read that stalls")
+                    leave(run)
+                    self.assertEqual(run.wait_exit(), status)
+                    self.assertEqual(run.console_text(), said)
+                finally:
+                    run.kill()
+
     def test_a_file_that_says_it_is_empty_is_read_to_its_end(self):
         # /proc/PID/cmdline: size 0 to stat, the arguments to read.
         words = [random_bytes(3000, 7).replace(b"\0", b"x"), b"tail"]
