@@ -18,6 +18,10 @@ from support.wait import wait_for
 from support.window import Viewer, Weston, Xvfb, parse_xwd
 
 NOWHERE = "QUARVEL: nowhere to show the picture: "
+# Built without X11, the program cannot ask the X server for its colours or its reasons:
+# SDL is left to find out.
+HAS_X11 = os.environ.get("PROGRAM_HAS_X11", "1") == "1"
+needs_x11 = unittest.skipUnless(HAS_X11, "built without X11: SDL asks the X server itself")
 
 
 class Environment:
@@ -189,7 +193,7 @@ class XScreens(unittest.TestCase):
     def test_a_window_on_screens_of_30_24_and_16_bits(self):
         data = random_bytes(128000, 2)
         path = self.files.write("a.raw", data)
-        for depth in (30, 24, 16):
+        for depth in (30, 24, 16) if HAS_X11 else (24, 16):
             with self.subTest(depth=depth):
                 xvfb = Xvfb(f"1280x1024x{depth}")
                 try:
@@ -207,6 +211,7 @@ class XScreens(unittest.TestCase):
                 finally:
                     xvfb.stop()
 
+    @needs_x11
     def test_a_screen_of_8_bits_is_named_as_the_cause(self):
         xvfb = Xvfb("1024x768x8")
         self.addCleanup(xvfb.stop)
@@ -216,6 +221,7 @@ class XScreens(unittest.TestCase):
         self.assertEqual(text, f"{NOWHERE}the X server {xvfb.display} shows 8-bit palette "
                                "colours, which the window cannot draw in, and no terminal\n")
 
+    @needs_x11
     def test_a_server_that_refuses_the_program_is_named_with_its_reason(self):
         authority = os.path.join(self.files.directory, "authority")
         subprocess.run(["xauth", "-f", authority, "add", ":0", ".", "0123456789abcdef" * 2],
