@@ -338,7 +338,9 @@ int main(int argc, char** argv) {
     if (!wait_for([] { return drawn_at >= 0; }, 60000)) fail("the drawing never ended");
     printf("drawn_ms %.2f\n", drawn_at - launched);
   }
-  // Whatever start-up left to do is over before the rest is measured.
+  // The window is there (a busy machine may take a while), and whatever start-up left to
+  // do is over, before the rest is measured.
+  wait_for([] { return watched != None; }, 10000);
   wait_for([] { return false; }, 100);
   if (watched == None) fail("no window is shown");
   printf("mapped_ms %.2f\n", mapped_at - launched);

@@ -9,6 +9,7 @@
 
 #include "../console.h"
 #include "console_colours.h"
+#include "key_events.h"
 #include "run_loop.h"
 #include "screen.h"
 
@@ -51,7 +52,10 @@ bool display_graphics_mode() {
 void display_store(unsigned offset, unsigned char colour) { display.picture[offset] = colour; }
 
 void display_flush() {
-  if (display.screen != nullptr) display.screen->present(false);
+  // When a keystroke already waits (Esc too), the hold ends as soon as it begins: a last
+  // frame would only hold up the end.
+  const bool ending = host_stop_requested() || host_keystroke_or_break_waiting();
+  if (display.screen != nullptr && !ending) display.screen->present(false);
 }
 
 void display_text_mode() {

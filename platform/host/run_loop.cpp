@@ -31,6 +31,8 @@ void schedule_frame(double now) { loop.next_frame = now + loop.screen->frame_int
 
 void present_frame() {
   loop.screen->pump_events();
+  // A frame that shows a picture about to go would only hold up the end.
+  if (host_stop_requested()) return;
   loop.screen->present(true);
   loop.unshown = false;
   schedule_frame(host_seconds_now());

@@ -18,6 +18,10 @@ from support.wait import wait_for
 from support.window import Viewer, Weston, Xvfb, parse_xwd
 
 NOWHERE = "QUARVEL: nowhere to show the picture: "
+# Built without X11, the program cannot ask the X server for its colours or its reasons:
+# SDL is left to find out.
+HAS_X11 = os.environ.get("PROGRAM_HAS_X11", "1") == "1"
+needs_x11 = unittest.skipUnless(HAS_X11, "built without X11: SDL asks the X server itself")
 
 
 class Environment:
@@ -64,6 +68,15 @@ class Wayland(unittest.TestCase):
     def coloured_pixels(self, colour):
         return coloured_pixels(self.weston, self.xvfb, colour)
 
+    def click(self, colour):
+        dump = subprocess.run(["xwd", "-silent", "-id", self.weston.window.id],
+                              env=self.xvfb.env(), capture_output=True, timeout=20,
+                              check=True).stdout
+        place = next((x, y) for y, row in enumerate(parse_xwd(dump))
+                     for x, pixel in enumerate(row) if pixel == colour)
+        self.weston.window.run("xdotool", "mousemove", "--window", self.weston.window.id,
+                               str(place[0] + 5), str(place[1] + 5), "click", "1")
+
     def press_escape(self, run):
         self.weston.window.keys("Escape")
         try:
@@ -90,8 +103,9 @@ class Wayland(unittest.TestCase):
                     self.assertIsNone(run.process.poll(), run.console_text())
                     # No X window of the program's own: the picture is weston's client's.
                     self.assertIsNone(run.screen.search(run.process.pid))
-                    # weston gives the window its keyboard once the shell has activated it,
-                    # which may come after its first picture: Esc until it is taken.
+                    # A click on the picture gives it weston's keyboard, whichever surface
+                    # had it (the shell's panel may take it as it starts).
+                    self.click(PALETTE[colour])
                     wait_for(lambda: self.press_escape(run), 30, "Esc to end the program")
                     self.assertEqual(run.wait_exit(), 0)
                     self.assertEqual(run.console_text(), "", "a library's words were left")
@@ -179,7 +193,7 @@ class XScreens(unittest.TestCase):
     def test_a_window_on_screens_of_30_24_and_16_bits(self):
         data = random_bytes(128000, 2)
         path = self.files.write("a.raw", data)
-        for depth in (30, 24, 16):
+        for depth in (30, 24, 16) if HAS_X11 else (24, 16):
             with self.subTest(depth=depth):
                 xvfb = Xvfb(f"1280x1024x{depth}")
                 try:
@@ -197,6 +211,7 @@ class XScreens(unittest.TestCase):
                 finally:
                     xvfb.stop()
 
+    @needs_x11
     def test_a_screen_of_8_bits_is_named_as_the_cause(self):
         xvfb = Xvfb("1024x768x8")
         self.addCleanup(xvfb.stop)
@@ -206,6 +221,7 @@ class XScreens(unittest.TestCase):
         self.assertEqual(text, f"{NOWHERE}the X server {xvfb.display} shows 8-bit palette "
                                "colours, which the window cannot draw in, and no terminal\n")
 
+    @needs_x11
     def test_a_server_that_refuses_the_program_is_named_with_its_reason(self):
         authority = os.path.join(self.files.directory, "authority")
         subprocess.run(["xauth", "-f", authority, "add", ":0", ".", "0123456789abcdef" * 2],

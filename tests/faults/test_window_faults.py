@@ -217,6 +217,8 @@ class Names(unittest.TestCase):
                                  f"QUARVEL: cannot open {name}: the name is too long\n")
 
 
+@unittest.skipIf(os.environ.get("PROGRAM_HAS_X11") == "0",
+                 "built without X11: a broken X connection is SDL's and Xlib's to report")
 class DisplayGone(unittest.TestCase):
     """The X server ends under the window (a crash, an ssh -X link that drops)."""
 

@@ -1,7 +1,9 @@
-// The picture in a desktop window through SDL2. The software renderer is chosen on
-// purpose: for a 320x200 picture it starts four times faster than OpenGL drawn in
-// software and needs a ninth of the memory. Where the window has no surface of its own to
-// draw into (Wayland), SDL's first renderer that can draw there is taken instead.
+// The picture in a desktop window through SDL2. Where the window has a surface of its own
+// (X11), the picture is stretched straight into it and sent a band at a time, with Esc
+// looked for between the bands: a window on an 8K screen takes long to send whole. That
+// also starts four times faster than OpenGL drawn in software and needs a ninth of the
+// memory. Where it has none (Wayland), SDL's first renderer that can draw there shows the
+// picture as a texture.
 
 #include <SDL.h>
 #include <stdlib.h>
@@ -16,13 +18,19 @@
 #include "display_probe.h"
 #include "library_noise.h"
 #include "native_window.h"
+#include "picture_scaler.h"
 
 namespace {
 
 struct Window {
   SDL_Window* window;
+  // The window's own surface, or else a renderer and its texture.
+  bool on_surface;
   SDL_Renderer* renderer;
   SDL_Texture* texture;
+  // Each colour index as a pixel of the surface's format, and that format.
+  Uint32 surface_format;
+  uint32_t colours[256];
   // What to sleep on for the window's events, or -1.
   int event_descriptor;
   // The window's close button was pressed: a quit that follows is the user's.
@@ -32,7 +40,11 @@ struct Window {
   char shown_title[window_title_room];
 };
 
-Window window = {nullptr, nullptr, nullptr, -1, false, 1.0 / 60, nullptr, {}};
+Window window = {nullptr, false, nullptr, nullptr, 0, {}, -1, false, 1.0 / 60, nullptr, {}};
+
+// Pixels sent to the window at once: small enough that a band of an 8K screen's window
+// goes out in a few milliseconds, large enough that an ordinary window goes in one.
+const long long band_pixels = 1 << 20;
 
 // The desktop's own displays only, those the environment names and that answer: with
 // them out of reach SDL would otherwise settle for an invisible offscreen window, or wait
@@ -87,7 +99,51 @@ void set_title(bool drawing) {
   SDL_SetWindowTitle(window.window, title);
 }
 
+// Esc, or the window closed, waits to be taken: the rest of a frame is not worth sending.
+bool stop_waiting() {
+  SDL_PumpEvents();
+  SDL_Event events[16];
+  const int count = SDL_PeepEvents(events, 16, SDL_PEEKEVENT, SDL_QUIT, SDL_KEYDOWN);
+  for (int i = 0; i < count; ++i) {
+    if (events[i].type == SDL_QUIT) return true;
+    if (events[i].type == SDL_KEYDOWN && events[i].key.keysym.sym == SDLK_ESCAPE) return true;
+    if (events[i].type == SDL_WINDOWEVENT && events[i].window.event == SDL_WINDOWEVENT_CLOSE) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void draw_on_surface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window.window);
+  if (surface == nullptr) return;
+  if (surface->format->format != window.surface_format) {
+    window.surface_format = surface->format->format;
+    for (unsigned i = 0; i < 256; ++i) {
+      window.colours[i] =
+          SDL_MapRGB(surface->format, vga_palette[i][0], vga_palette[i][1], vga_palette[i][2]);
+    }
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  const ScaledWindow scaled = {static_cast<unsigned char*>(surface->pixels), surface->pitch,
+                               surface->w, surface->h, surface->format->BytesPerPixel};
+  const long long wide = surface->w > 0 ? surface->w : 1;
+  const int band_rows = static_cast<int>(band_pixels / wide > 0 ? band_pixels / wide : 1);
+  for (int first = 0; first < surface->h; first += band_rows) {
+    const int end = first + band_rows < surface->h ? first + band_rows : surface->h;
+    scale_picture_rows(window.picture, window.colours, scaled, first, end);
+    const SDL_Rect band = {0, first, surface->w, end - first};
+    SDL_UpdateWindowSurfaceRects(window.window, &band, 1);
+    if (end < surface->h && stop_waiting()) break;
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+}
+
 void draw_picture() {
+  if (window.on_surface) {
+    draw_on_surface();
+    return;
+  }
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(window.texture, nullptr, &pixels, &pitch) != 0) return;
@@ -162,6 +218,15 @@ void take_event(const SDL_Event& event, bool* exposed) {
     default:
       break;
   }
+}
+
+// The window's own surface, in 16 or 32 bits a pixel, which the scaler writes.
+bool has_surface_to_draw_on() {
+  const SDL_Surface* surface = SDL_GetWindowSurface(window.window);
+  if (surface == nullptr) return false;
+  window.surface_format = 0;
+  const int bytes = surface->format->BytesPerPixel;
+  return bytes == 2 || bytes == 4;
 }
 
 // Ctrl+C while the desktop was asked ends the run whatever else fails.
@@ -240,16 +305,17 @@ HostScreenOpen open_window(const unsigned char* picture) {
   window.window = SDL_CreateWindow("QUARVEL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    static_cast<int>(display_width) * scale,
                                    static_cast<int>(display_height) * scale, SDL_WINDOW_RESIZABLE);
-  if (window.window != nullptr) {
-    window.renderer = SDL_CreateRenderer(window.window, -1, SDL_RENDERER_SOFTWARE);
-    // No window surface (Wayland): any renderer that draws there.
-    if (window.renderer == nullptr) window.renderer = SDL_CreateRenderer(window.window, -1, 0);
+  window.on_surface = window.window != nullptr && has_surface_to_draw_on();
+  if (window.window != nullptr && !window.on_surface) {
+    // No surface of its own (Wayland): any renderer that draws there.
+    window.renderer = SDL_CreateRenderer(window.window, -1, 0);
+    if (window.renderer != nullptr) {
+      window.texture =
+          SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                            display_width, display_height);
+    }
   }
-  if (window.renderer != nullptr) {
-    window.texture = SDL_CreateTexture(window.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, display_width, display_height);
-  }
-  if (window.texture == nullptr) return cannot_make_window(desktop);
+  if (!window.on_surface && window.texture == nullptr) return cannot_make_window(desktop);
   native_window_watch_connection(connection_lost);
   window.closed_by_user = false;
   find_refresh_interval();
@@ -267,14 +333,19 @@ void pump_events() {
   SDL_Event event;
   bool exposed = false;
   while (SDL_PollEvent(&event)) take_event(event, &exposed);
-  if (exposed) draw_picture();
+  if (!exposed) return;
+  draw_picture();
+  // Events read meanwhile are taken now: the caller may sleep on the connection next.
+  while (SDL_PollEvent(&event)) take_event(event, &exposed);
 }
 
 int event_descriptor() { return window.event_descriptor; }
 
 void close_window() {
-  SDL_DestroyTexture(window.texture);
-  SDL_DestroyRenderer(window.renderer);
+  // Gone from the screen first; what is freed after takes a while for a large window.
+  SDL_HideWindow(window.window);
+  if (window.texture != nullptr) SDL_DestroyTexture(window.texture);
+  if (window.renderer != nullptr) SDL_DestroyRenderer(window.renderer);
   SDL_DestroyWindow(window.window);
   window.texture = nullptr;
   window.renderer = nullptr;
