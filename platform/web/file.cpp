@@ -38,7 +38,7 @@ unsigned file_failure_words(const char** words) {
 FileOpenResult file_open(const char*) {
   file.read_failed = false;
   file.changed = false;
-  const int result = web_file_open(buffer_size);
+  const int result = web_file_open();
   return result >= 0 && result < open_result_count ? open_results[result] : file_open_failed;
 }
 

@@ -1,13 +1,13 @@
 // The run's file, read through the browser's own stream of it (File.stream()) as the
-// drawing asks, never whole: each read fills the program's buffer from the stream, then
-// asks for the next bytes before the program draws these, so that the browser reads while
-// the program draws.
+// drawing asks, never whole: one read is always on its way, asked for as soon as the last
+// one came, so that the browser reads while the program draws what came.
 //
-// A BYOB reader reads into one buffer of the page's, used again for every read; the
-// default reader hands a new chunk each time (Firefox's takes twice as long as its BYOB
-// reader, Chromium's is about as fast). Chromium's BYOB reader sometimes never answers: a
-// read that brings nothing for stallMs is given up, and the file is read on from where
-// it was with the default reader, which never stalled, for the rest of the page's life.
+// A BYOB reader reads into two buffers of the page's, in turn, used again for every read;
+// the default reader hands a new chunk each time (Firefox's takes twice as long as its
+// BYOB reader, Chromium's is about as fast). Chromium's BYOB reader sometimes never
+// answers: a read that brings nothing for stallMs is given up, and the file is read on
+// from where it was with the default reader, which never stalled, for the rest of the
+// page's life.
 const fileReader = {
   // The answers the program's file_open expects (3, access denied, is never given).
   opened: 0,
@@ -27,9 +27,10 @@ const fileReader = {
   delivered: 0,
   reader: null,
   byob: false,
-  // The BYOB reader's buffer while no read holds it.
-  buffer: null,
-  // What the default reader handed and the program has not yet taken.
+  readSize: 1 << 20,
+  // The BYOB reader's buffers that neither a read nor the program holds.
+  spare: [],
+  // What the last read brought and the program has not yet taken.
   leftover: null,
   // The read on its way: a promise of {reader, done, bytes} or {reader, error}.
   pending: null,
@@ -80,14 +81,11 @@ const fileReader = {
     if (this.byob) this.watchdog = setInterval(() => this.checkStall(), this.stallMs / 4);
   },
 
-  // Starts the next read, for at most room bytes where the reader takes a buffer.
-  request(room) {
+  request() {
     const reader = this.reader;
     let read;
     if (this.byob) {
-      const buffer = this.buffer || new ArrayBuffer(1 << 20);
-      this.buffer = null;
-      read = reader.read(new Uint8Array(buffer, 0, Math.min(room, buffer.byteLength)));
+      read = reader.read(new Uint8Array(this.spare.pop() || new ArrayBuffer(this.readSize)));
     } else {
       read = reader.read();
     }
@@ -123,10 +121,10 @@ const fileReader = {
   },
 
   // The first read comes at once: a file that cannot be read says so at the open.
-  async open(room) {
+  async open() {
     if (this.fileIsDirectory) return this.isDirectory;
     this.openReader();
-    this.request(room);
+    this.request();
     const first = await this.pending;
     if (!first.error) return this.opened;
     this.drop();
@@ -136,51 +134,65 @@ const fileReader = {
     return this.openFailed;
   },
 
-  // Copies what the reader hands into the program's memory until the room is full or the
+  // Copies what the reads bring into the program's memory until the room is full or the
   // file ends; the count, 0 at the end or once the run stopped reading, or a failure.
   async readInto(memory, address, capacity) {
     if (this.failure) return this.failure;
     let filled = 0;
     while (filled < capacity && !this.stopped && !this.ended) {
       if (!this.leftover) {
-        if (!this.pending) this.request(capacity - filled);
+        if (!this.pending) this.request();
         const result = await this.next();
         this.wake = null;
         if (this.stopped || result.reader !== this.reader) continue;
         this.pending = null;
         if (result.error) {
           this.ended = true;
-          // Chromium refuses a file changed since it was chosen, with this name.
-          this.failure = result.error.name === 'NotReadableError' ? this.changed : this.failed;
           this.drop();
+          this.failure = await this.whyFailed();
           break;
         }
-        if (this.byob && result.bytes) this.buffer = result.bytes.buffer;
         if (result.done) {
+          if (this.byob && result.bytes) this.spare.push(result.bytes.buffer);
           this.ended = true;
           this.drop();
           break;
         }
         this.leftover = result.bytes;
+        this.request();
       }
       const count = Math.min(this.leftover.length, capacity - filled);
       new Uint8Array(memory.buffer, address + filled, count).set(this.leftover.subarray(0, count));
       filled += count;
       this.delivered += count;
-      this.leftover = count === this.leftover.length ? null : this.leftover.subarray(count);
+      if (count < this.leftover.length) {
+        this.leftover = this.leftover.subarray(count);
+      } else {
+        if (this.byob) this.spare.push(this.leftover.buffer);
+        this.leftover = null;
+      }
     }
     if (this.stopped) return 0;
-    if (!this.ended && !this.leftover && !this.pending) this.request(capacity);
     this.onProgress();
     if (filled === 0 && this.failure) return this.failure;
     return filled;
+  },
+
+  // A stream says only that it failed. Chromium refuses to read a file changed since it
+  // was chosen, and a slice's read then names it NotReadableError.
+  async whyFailed() {
+    try {
+      await this.file.slice(this.delivered, this.delivered + 1).arrayBuffer();
+    } catch (error) {
+      if (error.name === 'NotReadableError') return this.changed;
+    }
+    return this.failed;
   },
 
   // A page back from the browser's back-forward cache: the read that was on its way when
   // it went there never comes back, so the run reads on from where it was.
   resume() {
     if (this.stopped || this.ended) return;
-    this.buffer = null;
     this.restart();
   },
 

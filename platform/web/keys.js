@@ -10,10 +10,14 @@ const keys = {
   modifiers: new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock',
     'ScrollLock', 'OS', 'Hyper', 'Super', 'Fn']),
 
+  // Ctrl+C as typed: the key that types C on the user's layout, not the one in C's place
+  // (J on Dvorak), and not with Alt or AltGr, which type other characters there (AltGr+C
+  // is ć on a Polish layout, and Ctrl+Alt on Windows).
   isBreak(event) {
     if (!event.ctrlKey) return false;
-    return event.code === 'Pause' || event.key === 'Cancel' || event.key === 'Pause' ||
-      event.code === 'KeyC' || event.key === 'c' || event.key === 'C';
+    if (event.code === 'Pause' || event.key === 'Cancel' || event.key === 'Pause') return true;
+    return (event.key === 'c' || event.key === 'C') && !event.altKey &&
+      !event.getModifierState('AltGraph');
   },
 
   wake() {

@@ -1,6 +1,7 @@
 // The page as the program's command line: opening it runs the program without an
 // argument; each choice of files, by the picker or a drop, runs it once with them as its
-// arguments. The state and the last exit code are on <html> for tests and scripts.
+// arguments. The state and the last exit code are on <html> for tests and scripts, once a
+// run took place.
 
 const page = {
   root: document.documentElement,
@@ -9,6 +10,10 @@ const page = {
   input: document.getElementById('files'),
   chooser: document.getElementById('choose'),
   controls: document.getElementById('controls'),
+  // Says what the page needs where it cannot run; gone once it runs.
+  needs: document.getElementById('needs'),
+  // The one live region: what the screen says after a run, for screen readers.
+  result: document.getElementById('result'),
   memory: null,
   exports: null,
   run: null,
@@ -52,10 +57,12 @@ const page = {
           textScreen.show(false);
           this.controls.hidden = true;
           this.setState('drawing');
+          picture.label(`${this.shownName}: being drawn`);
           picture.start(() => this.showProgress());
         },
         picture_done: () => {
           picture.hold();
+          picture.label(`${this.shownName}: drawn, ${fileReader.progress()}% of the file; a key ends it`);
           this.setState('holding');
         },
         text_shown: () => {
@@ -63,7 +70,7 @@ const page = {
           textScreen.show(true);
           this.controls.hidden = false;
         },
-        file_open: suspender.suspending((room) => fileReader.open(room)),
+        file_open: suspender.suspending(() => fileReader.open()),
         file_read: suspender.suspending(
           (address, capacity) => fileReader.readInto(memory(), address, capacity)),
         key_wait: suspender.suspending(() => keys.wait()),
@@ -108,20 +115,44 @@ const page = {
     this.input.disabled = false;
     this.chooser.disabled = false;
     this.running = false;
+    if (files.length === 0) return;
+    this.result.textContent = textScreen.text();
+    // The button was disabled, which let the focus go: a keyboard user goes on from it.
+    if (!document.activeElement || document.activeElement === document.body) this.chooser.focus();
   },
 
   onDrop(event) {
     event.preventDefault();
+    // Text or a link dropped is no file: nothing to run.
+    if (event.dataTransfer.files.length === 0) return;
     const items = event.dataTransfer.items;
     const entry = items && items.length > 0 && items[0].webkitGetAsEntry
       ? items[0].webkitGetAsEntry() : null;
     this.start(Array.from(event.dataTransfer.files), Boolean(entry && entry.isDirectory));
   },
 
+  // Compiles the module; null where the browser has no WebAssembly or does not allow it
+  // here (a server's stricter content security policy).
+  instantiate() {
+    try {
+      const bytes = Uint8Array.from(atob(moduleBase64), (c) => c.charCodeAt(0));
+      // The module is a few KiB: compiled at once, the usage screen comes a task sooner.
+      return new WebAssembly.Instance(new WebAssembly.Module(bytes), this.imports());
+    } catch (error) {
+      console.error(error);
+      return null;
+    }
+  },
+
   async load() {
-    const bytes = Uint8Array.from(atob(moduleBase64), (c) => c.charCodeAt(0));
-    // The module is a few KiB: compiled at once, the usage screen comes a task sooner.
-    const instance = new WebAssembly.Instance(new WebAssembly.Module(bytes), this.imports());
+    const instance = this.instantiate();
+    if (!instance) {
+      this.needs.textContent = 'QUARVEL needs WebAssembly, which this browser does not run for this page.';
+      this.setState('unavailable');
+      return;
+    }
+    this.needs.remove();
+    this.controls.hidden = false;
     this.exports = instance.exports;
     this.memory = instance.exports.memory;
     suspender.exports = this.exports;

@@ -1,6 +1,7 @@
 // The picture: a 320x200 canvas scaled by the largest whole factor of device pixels that
-// fits, and put on the canvas once per animation frame while the drawing goes on. While
-// the picture holds, no frame is asked for.
+// fits (below 1x, as much as fits, in a smaller window), and put on the canvas once per
+// animation frame while the drawing goes on. While the picture holds, no frame is asked
+// for.
 const picture = {
   width: 320,
   height: 200,
@@ -25,9 +26,11 @@ const picture = {
     const ratio = window.devicePixelRatio || 1;
     const across = Math.floor((window.innerWidth * ratio) / this.width);
     const down = Math.floor((window.innerHeight * ratio) / this.height);
-    const factor = Math.max(1, Math.min(across, down));
-    this.canvas.style.width = `${(this.width * factor) / ratio}px`;
-    this.canvas.style.height = `${(this.height * factor) / ratio}px`;
+    const factor = Math.min(across, down);
+    const scale = factor >= 1 ? factor / ratio
+      : Math.min(window.innerWidth / this.width, window.innerHeight / this.height);
+    this.canvas.style.width = `${this.width * scale}px`;
+    this.canvas.style.height = `${this.height * scale}px`;
   },
 
   present() {
@@ -41,6 +44,11 @@ const picture = {
     if (!this.drawing) return;
     this.present();
     this.frame = requestAnimationFrame(() => this.onFrame());
+  },
+
+  // The canvas's name for screen readers: the file's and what the picture is doing.
+  label(text) {
+    this.canvas.setAttribute('aria-label', text);
   },
 
   start(showProgress) {

@@ -40,8 +40,12 @@ const textScreen = {
         const span = document.createElement('span');
         span.className = `f${attribute & 15} b${(attribute >> 4) & 7}`;
         span.textContent = text;
+        // Blanks are nothing to a screen reader; the 22 blank lines under the usage would
+        // be read out one by one.
+        if (text.trim() === '') span.setAttribute('aria-hidden', 'true');
         line.append(span);
       }
+      if (line.textContent.trim() === '') line.setAttribute('aria-hidden', 'true');
       lines.append(line);
     }
     this.element.replaceChildren(lines);
@@ -49,5 +53,16 @@ const textScreen = {
 
   show(shown) {
     this.element.hidden = !shown;
+  },
+
+  // What the screen says, its lines that are not blank, for the page's live region.
+  text() {
+    const lines = [];
+    for (let row = 0; row < this.rows; ++row) {
+      const cells = this.codePoints.subarray(row * this.columns, (row + 1) * this.columns);
+      const line = String.fromCodePoint(...cells).trim();
+      if (line !== '') lines.push(line);
+    }
+    return lines.join('\n');
   },
 };

@@ -32,9 +32,9 @@ WEB_IMPORT(picture_shown) void web_picture_shown(const unsigned* pixels);
 WEB_IMPORT(picture_done) void web_picture_done();
 // The text screen replaces the picture.
 WEB_IMPORT(text_shown) void web_text_shown();
-// Opens the run's file and starts reading it, at most the given size at a time; returns
-// one of the page's open results (see file.cpp). Suspends.
-WEB_IMPORT(file_open) int web_file_open(unsigned buffer_size);
+// Opens the run's file and starts reading it; returns one of the page's open results (see
+// file.cpp). Suspends.
+WEB_IMPORT(file_open) int web_file_open();
 // Copies the file's next bytes into the buffer; returns their count, 0 at the end, -1 when
 // the read failed, or -2 when the browser refuses to read on a file that changed.
 // Suspends.

@@ -66,11 +66,14 @@ function launch() {
   return puppeteer.launch({executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox']});
 }
 
-// A fresh tab on the page, its network blocked, counting animation frames it asks for and
-// noting every state it passes through.
-async function openPage(url = pageUrl) {
+// A fresh tab on the page, its network blocked but for the page and the other addresses
+// allowed, counting animation frames it asks for and noting every state it passes
+// through; waits for the usage screen unless told otherwise.
+async function openPage(url = pageUrl, {allowed = [], viewport = {width: 1000, height: 700},
+  waitForUsage = true, before = async () => {}} = {}) {
   const page = await browser.newPage();
-  await page.setViewport({width: 1000, height: 700});
+  await page.setViewport(viewport);
+  await before(page);
   const requests = [];
   await page.setRequestInterception(true);
   page.on('request', (request) => {
@@ -80,7 +83,7 @@ async function openPage(url = pageUrl) {
       return;
     }
     requests.push(request.url());
-    if (request.url() === url) request.continue();
+    if (request.url() === url || allowed.includes(request.url())) request.continue();
     else request.abort();
   });
   const errors = [];
@@ -100,9 +103,36 @@ async function openPage(url = pageUrl) {
     }).observe(document, {subtree: true, attributes: true, attributeFilter: ['data-state']});
   });
   await page.goto(url);
-  await page.waitForFunction((text) => document.getElementById('screen').textContent.includes(text),
-    {timeout: 10000}, usage);
+  if (waitForUsage) {
+    await page.waitForFunction((text) => document.getElementById('screen').textContent.includes(text),
+      {timeout: 10000}, usage);
+  }
   return {page, requests, errors};
+}
+
+// A static web server on a free port: each path's body and headers. Returns its address
+// and a close().
+async function serve(routes) {
+  const server = http.createServer((request, response) => {
+    const route = routes[request.url];
+    if (!route) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, {'Content-Type': 'text/html', ...route.headers}).end(route.body);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {base: `http://127.0.0.1:${server.address().port}`, close: () => server.close()};
+}
+
+const blankPage = '<!DOCTYPE html><html><head><title>elsewhere</title></head><body></body></html>';
+
+// Polls until the title's progress is past the given one: the drawing goes on.
+function waitForProgressPast(page, progress, timeout = 60000) {
+  return page.waitForFunction((past) => {
+    const match = / - (\d+)%$/.exec(document.title);
+    return match !== null && Number(match[1]) > past;
+  }, {timeout, polling: 50}, progress);
 }
 
 function status(page) {
@@ -482,17 +512,366 @@ describe(`${browserName}: files that cannot be read`, () => {
       assert.equal(shown.lines[0], 'QUARVEL: cannot open folder: it is a directory'.padEnd(80));
       await page.close();
     });
+});
 
-  test('a file cut short while it is drawn ends the drawing', async () => {
+describe(`${browserName}: reading as the browser does its own things`, () => {
+  // Sparse files of many GiB: a drawing that lasts, read without touching the disk.
+  let long;
+  before(() => {
+    long = sparseFixture('long.raw', 16 * 2 ** 30);
+  });
+
+  test('a tab in the background: the title follows the drawing', async () => {
     const {page} = await openPage();
-    const file = sparseFixture('shrinking.raw', 1 << 30);
-    await choose(page, file);
+    await choose(page, long);
     await waitForState(page, 'drawing');
-    fs.truncateSync(file, 1 << 20);
-    await waitForState(page, 'holding', 10000);
-    assert.ok(progressOf((await status(page)).title) < 100);
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await page.waitForFunction(() => document.visibilityState === 'hidden', {timeout: 10000});
+    const hiddenAt = progressOf(await page.title());
+    await waitForProgressPast(page, hiddenAt + 1);
+    assert.equal(await page.evaluate(() => document.visibilityState), 'hidden');
+    assert.equal((await status(page)).state, 'drawing');
+    await other.close();
+    await page.keyboard.press('Escape');
+    await waitForState(page, 'text');
+    await page.close();
+  });
+
+  // Served, so that both browsers keep the page in their back-forward cache.
+  const backAndForward = async () => {
+    const server = await serve({'/quarvel.html': {body: fs.readFileSync(pagePath)},
+      '/elsewhere.html': {body: blankPage}});
+    const url = `${server.base}/quarvel.html`;
+    const elsewhere = `${server.base}/elsewhere.html`;
+    const {page} = await openPage(url, {allowed: [elsewhere]});
+    await page.evaluate(() => {
+      window.restored = false;
+      window.addEventListener('pageshow', (event) => { window.restored = event.persisted; });
+    });
+    return {page, server, elsewhere};
+  };
+  const goAndComeBack = async (page, elsewhere, between = async () => {}) => {
+    await page.evaluate((address) => { location.href = address; }, elsewhere);
+    await page.waitForFunction(() => document.title === 'elsewhere', {timeout: 10000, polling: 20});
+    await between();
+    await page.evaluate(() => history.back());
+    await page.waitForFunction(() => document.title !== 'elsewhere', {timeout: 10000, polling: 20});
+  };
+
+  test('Back then Forward during a drawing: the drawing goes on', async () => {
+    const {page, server, elsewhere} = await backAndForward();
+    try {
+      const file = sparseFixture('away.raw', 2 ** 30);
+      await choose(page, file);
+      await waitForState(page, 'drawing');
+      await goAndComeBack(page, elsewhere);
+      assert.ok(await page.evaluate(() => window.restored), 'not restored from the cache');
+      assert.equal((await status(page)).state, 'drawing');
+      await waitForState(page, 'holding', 120000);
+      assert.equal((await status(page)).title, 'QUARVEL - away.raw - 100%');
+      await page.keyboard.press('x');
+      await waitForState(page, 'text');
+      assert.equal((await status(page)).exitCode, '0');
+    } finally {
+      await page.close();
+      server.close();
+    }
+  });
+
+  // Chromium refuses to read on a file changed since it was chosen once it reads it anew;
+  // Firefox reads it on.
+  test('a file grown while the page was away: drawn on, or the browser refuses and says so', async () => {
+    const {page, server, elsewhere} = await backAndForward();
+    try {
+      const file = sparseFixture('grown.raw', 2 ** 30);
+      await choose(page, file);
+      await waitForState(page, 'drawing');
+      await goAndComeBack(page, elsewhere, async () => fs.appendFileSync(file, Buffer.alloc(16)));
+      await waitForState(page, 'holding', 120000);
+      await page.keyboard.press('x');
+      await waitForState(page, 'text');
+      const shown = await status(page);
+      if (browserName === 'chromium') {
+        assert.equal(shown.exitCode, '1');
+        assert.equal(shown.lines[0], 'QUARVEL: cannot read grown.raw: the file changed while it was read'.padEnd(80));
+      } else {
+        assert.equal(shown.exitCode, '0');
+        assert.equal(shown.lines[0], blankLine);
+      }
+    } finally {
+      await page.close();
+      server.close();
+    }
+  });
+
+  // As on the desktop: a file that shrinks ends where its data ends, what grows or is
+  // written anew is drawn as far as read; no failure either way.
+  const changes = [
+    ['cut short', (file) => fs.truncateSync(file, 1 << 20), (progress) => progress < 100],
+    ['grown', (file) => fs.appendFileSync(file, Buffer.alloc(1 << 20, 9)), (progress) => progress === 100],
+    ['written over', (file) => {
+      const descriptor = fs.openSync(file, 'r+');
+      fs.writeSync(descriptor, Buffer.alloc(1 << 20, 5), 0, 1 << 20, 2 ** 29);
+      fs.closeSync(descriptor);
+    }, (progress) => progress === 100],
+  ];
+  for (const [name, change, progressFits] of changes) {
+    test(`a file ${name} while it is drawn: drawn as far as read, exit code 0`, async () => {
+      const {page} = await openPage();
+      const file = sparseFixture('changing.raw', 2 ** 30);
+      await choose(page, file);
+      await waitForState(page, 'drawing');
+      change(file);
+      await waitForState(page, 'holding', 120000);
+      const progress = progressOf((await status(page)).title);
+      assert.ok(progressFits(progress), `${progress}%`);
+      await page.keyboard.press('x');
+      await waitForState(page, 'text');
+      const shown = await status(page);
+      assert.equal(shown.exitCode, '0');
+      assert.equal(shown.lines[0], blankLine);
+      await page.close();
+    });
+  }
+});
+
+describe(`${browserName}: keys that are not the break`, () => {
+  // Key events as other layouts and keyboards send them, each during the hold: the break
+  // is Ctrl with the key that types C, without Alt or AltGr; Ctrl+Break (Ctrl+Pause) too.
+  const cases = [
+    ['Ctrl+Alt+C', {key: 'c', code: 'KeyC', ctrlKey: true, altKey: true}, false],
+    ['AltGr+C typing ć on Windows (Ctrl+Alt)', {key: 'ć', code: 'KeyC', ctrlKey: true, altKey: true}, false],
+    ['Ctrl+AltGr+C', {key: 'c', code: 'KeyC', ctrlKey: true, modifierAltGraph: true}, false],
+    ['Ctrl+J on Dvorak, in the place of C', {key: 'j', code: 'KeyC', ctrlKey: true}, false],
+    ['Ctrl+C on Dvorak, in the place of I', {key: 'c', code: 'KeyI', ctrlKey: true}, true],
+    ['Ctrl+Shift+C', {key: 'C', code: 'KeyC', ctrlKey: true, shiftKey: true}, true],
+    ['Ctrl+Pause', {key: 'Pause', code: 'Pause', ctrlKey: true}, true],
+    ['Ctrl+Break sent as Cancel', {key: 'Cancel', code: 'Pause', ctrlKey: true}, true],
+  ];
+  for (const [name, init, isBreak] of cases) {
+    test(`${name} ${isBreak ? 'is' : 'is not'} the break`, async () => {
+      const {page} = await openPage();
+      await choose(page, fixture('keys.raw', Buffer.from([0, 9])));
+      await waitForState(page, 'holding');
+      await page.evaluate((event) => {
+        document.body.dispatchEvent(new KeyboardEvent('keydown', {...event, bubbles: true, cancelable: true}));
+      }, init);
+      await waitForState(page, 'text');
+      const shown = await status(page);
+      assert.equal(shown.exitCode, isBreak ? '255' : '0');
+      assert.equal(shown.lines[0], (isBreak ? '^C' : '').padEnd(80));
+      await page.close();
+    });
+  }
+
+  test('Ctrl+Alt+C pressed on the keyboard is not the break', async () => {
+    const {page} = await openPage();
+    await choose(page, fixture('keys.raw', Buffer.from([0, 9])));
+    await waitForState(page, 'holding');
+    await page.keyboard.down('Control');
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('c');
+    await page.keyboard.up('Alt');
+    await page.keyboard.up('Control');
+    await waitForState(page, 'text');
+    const shown = await status(page);
+    assert.equal(shown.exitCode, '0');
+    assert.equal(shown.lines[0], blankLine);
+    await page.close();
+  });
+});
+
+describe(`${browserName}: what is not a file`, () => {
+  test('text or a link dropped is ignored: the last run\'s line and exit code stay', async () => {
+    const {page} = await openPage();
+    const file = fixture('vanished.raw', Buffer.alloc(100, 1));
+    await drop(page, [file], async () => fs.unlinkSync(file));
+    await page.waitForFunction(() => document.documentElement.dataset.exitCode === '1', {timeout: 10000});
+    const before = await status(page);
+    await page.evaluate(() => { window.statesSeen = []; });
+    await page.evaluate(() => {
+      for (const [type, data] of [['text/plain', 'some words'], ['text/uri-list', 'https://example.org/']]) {
+        const transfer = new DataTransfer();
+        transfer.setData(type, data);
+        document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true,
+          cancelable: true}));
+      }
+    });
+    // A run would pass through the text state again.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    assert.deepEqual(await page.evaluate(() => window.statesSeen), []);
+    assert.deepEqual(await status(page), before);
+    await page.close();
+  });
+});
+
+describe(`${browserName}: where the page cannot run`, () => {
+  // What the page shows where it cannot run: the line, no button, no state, no exit code.
+  async function unable(page) {
+    return page.evaluate(() => {
+      const needs = document.getElementById('needs');
+      const visible = (element) => element !== null && element.getClientRects().length !== 0;
+      return {
+        needs: visible(needs) ? needs.textContent : null,
+        button: visible(document.getElementById('choose')),
+        exitCode: document.documentElement.dataset.exitCode,
+      };
+    });
+  }
+  const policies = [
+    ['a server that allows no script', "script-src 'none'", /needs JavaScript/],
+    ['a server that allows no WebAssembly', "script-src 'unsafe-inline'", /needs WebAssembly/],
+  ];
+  for (const [name, policy, says] of policies) {
+    test(`${name}: a line says what the page needs`, async () => {
+      const server = await serve({'/quarvel.html': {body: fs.readFileSync(pagePath),
+        headers: {'Content-Security-Policy': policy}}});
+      try {
+        const {page} = await openPage(`${server.base}/quarvel.html`, {waitForUsage: false});
+        await page.waitForFunction(() => document.readyState === 'complete');
+        const shown = await unable(page);
+        assert.match(shown.needs || '', says);
+        assert.equal(shown.button, false);
+        assert.equal(shown.exitCode, undefined);
+        await page.close();
+      } finally {
+        server.close();
+      }
+    });
+  }
+
+  test('a browser without WebAssembly: a line says what the page needs', async () => {
+    const {page} = await openPage(pageUrl, {waitForUsage: false,
+      before: (tab) => tab.evaluateOnNewDocument(() => { delete window.WebAssembly; })});
+    await page.waitForFunction(() => document.readyState === 'complete');
+    const shown = await unable(page);
+    assert.match(shown.needs || '', /needs WebAssembly/);
+    assert.equal(shown.button, false);
+    assert.equal(shown.exitCode, undefined);
+    await page.close();
+  });
+
+  test('JavaScript turned off: a line says what the page needs',
+    {skip: browserName !== 'chromium' && 'only Chromium lets a test turn JavaScript off'}, async () => {
+      const {page} = await openPage(pageUrl, {waitForUsage: false,
+        before: (tab) => tab.setJavaScriptEnabled(false)});
+      const shown = await unable(page);
+      assert.match(shown.needs || '', /needs JavaScript/);
+      assert.equal(shown.button, false);
+      assert.equal(shown.exitCode, undefined);
+      await page.close();
+    });
+});
+
+describe(`${browserName}: keyboard and screen readers`, () => {
+  test('after a run the focus is back on the button', async () => {
+    const {page} = await openPage();
+    await page.focus('#choose');
+    await choose(page, fixture('focus.raw', Buffer.from([0, 3])));
+    await waitForState(page, 'holding');
     await page.keyboard.press('x');
     await waitForState(page, 'text');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'choose');
+    await page.close();
+  });
+
+  // Chromium's accessibility tree, as screen readers get it, through the DevTools protocol.
+  async function accessibilityTree(page) {
+    const client = await page.createCDPSession();
+    const {nodes} = await client.send('Accessibility.getFullAXTree');
+    await client.detach();
+    const shown = nodes.filter((node) => !node.ignored);
+    const property = (node, name) => (node.properties || []).find((p) => p.name === name)?.value.value;
+    return shown.map((node) => ({role: node.role?.value, name: node.name?.value ?? '',
+      live: property(node, 'live')}));
+  }
+  const chromiumOnly = {skip: browserName !== 'chromium' && 'the accessibility tree is read through Chromium\'s DevTools protocol'};
+
+  test('the usage screen\'s blank lines are not in the accessibility tree', chromiumOnly, async () => {
+    const {page} = await openPage();
+    const texts = (await accessibilityTree(page)).filter((node) => node.role === 'StaticText')
+      .map((node) => node.name);
+    assert.deepEqual(texts.filter((text) => text.trim() === ''), []);
+    assert.ok(texts.some((text) => text.startsWith('Usage QUARVEL')), texts.join('|'));
+    await page.close();
+  });
+
+  test('the picture is an image named by its file and its state', chromiumOnly, async () => {
+    const {page} = await openPage();
+    await choose(page, sparseFixture('named.raw', 2 ** 30));
+    await waitForState(page, 'drawing');
+    const drawing = (await accessibilityTree(page)).filter((node) => node.role === 'image');
+    assert.deepEqual(drawing.map((node) => node.name), ['named.raw: being drawn']);
+    await waitForState(page, 'holding', 120000);
+    const held = (await accessibilityTree(page)).filter((node) => node.role === 'image');
+    assert.deepEqual(held.map((node) => node.name), ['named.raw: drawn, 100% of the file; a key ends it']);
+    await page.keyboard.press('x');
+    await waitForState(page, 'text');
+    await page.close();
+  });
+
+  test('one live region tells the result line', chromiumOnly, async () => {
+    const {page} = await openPage();
+    const file = fixture('told.raw', Buffer.alloc(100, 1));
+    await drop(page, [file], async () => fs.unlinkSync(file));
+    await page.waitForFunction(() => document.documentElement.dataset.exitCode === '1', {timeout: 10000});
+    const live = (await accessibilityTree(page)).filter((node) => node.live && node.live !== 'off');
+    assert.equal(live.length, 1, JSON.stringify(live));
+    assert.equal(live[0].role, 'status');
+    const told = await page.evaluate(() => document.querySelector('[role=status]').textContent);
+    assert.match(told, /^QUARVEL: cannot open told\.raw: /);
+    await page.close();
+  });
+});
+
+describe(`${browserName}: small windows and long lines`, () => {
+  // Every part of the element's box can be seen or scrolled to.
+  const reachable = (page, selector) => page.evaluate((wanted) => {
+    const box = document.querySelector(wanted).getBoundingClientRect();
+    const left = box.left + window.scrollX;
+    const top = box.top + window.scrollY;
+    const root = document.documentElement;
+    return {left, top, fits: left >= 0 && top >= 0 && left + box.width <= root.scrollWidth &&
+      top + box.height <= root.scrollHeight, width: box.width, height: box.height};
+  }, selector);
+
+  for (const [width, height] of [[200, 150], [300, 180]]) {
+    test(`a ${width}x${height} window shows the whole picture, scaled down`, async () => {
+      const {page} = await openPage(pageUrl, {viewport: {width, height}});
+      await choose(page, fixture('small-window.raw', Buffer.from([0, 40])));
+      await waitForState(page, 'holding');
+      const box = await reachable(page, '#picture');
+      assert.ok(box.fits, JSON.stringify(box));
+      assert.ok(box.width <= width && box.height <= height, JSON.stringify(box));
+      assert.ok(Math.abs(box.width / box.height - 1.6) < 0.02, JSON.stringify(box));
+      await page.keyboard.press('x');
+      await waitForState(page, 'text');
+      const screen = await reachable(page, '#screen');
+      assert.ok(screen.fits, JSON.stringify(screen));
+      await page.close();
+    });
+  }
+
+  test('a line longer than the window wraps and its start stays in sight', async () => {
+    const {page} = await openPage();
+    // Ꙭ is twice as wide as a cell even where no font has the CJK and emoji ones.
+    const name = `${'漢字🙂Ꙭ'.repeat(12)}.raw`;
+    const file = fixture(name, Buffer.alloc(100, 1));
+    await drop(page, [file], async () => fs.unlinkSync(file));
+    await page.waitForFunction(() => document.documentElement.dataset.exitCode === '1', {timeout: 10000});
+    const lines = await page.evaluate(() => Array.from(document.getElementById('screen').children,
+      (line) => {
+        // The text's own box: a line's element is as wide as the screen whatever it holds.
+        const range = document.createRange();
+        range.selectNodeContents(line);
+        const box = range.getBoundingClientRect();
+        return {left: box.left, right: box.right, text: line.textContent};
+      }));
+    const width = await page.evaluate(() => document.documentElement.clientWidth);
+    assert.ok(lines[0].text.startsWith('QUARVEL: cannot open '), lines[0].text);
+    for (const line of lines) assert.ok(line.left >= 0 && line.right <= width, JSON.stringify(line));
+    assert.equal(await page.evaluate(() => document.documentElement.scrollWidth), width);
     await page.close();
   });
 });
