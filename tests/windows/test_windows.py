@@ -338,20 +338,37 @@ class FileKinds(WineTestCase):
 class Explorer(WineTestCase):
     """Started with a console of its own, as Explorer and "Open with" start it."""
 
+    def press_until_ended(self, process, name, key):
+        """Clicks into the window and presses key until the probe ends: Wine may keep a
+        window of the new console in front, which takes keys typed at the X focus."""
+        deadline = time.monotonic() + TIMEOUT
+        while process.poll() is None and time.monotonic() < deadline:
+            windows = self.wine.visible_windows(name)
+            if windows:
+                self.wine.screen.id = windows[0]
+                self.wine.screen.run("xdotool", "mousemove", "--window", windows[0], "5", "5",
+                                     "click", "1")
+                self.wine.screen.keys(key)
+            time.sleep(0.5)
+        if process.poll() is None:
+            shown = [self.wine.screen.run("xdotool", "getwindowname", w).stdout.strip()
+                     for w in self.wine.visible_windows(".")]
+            self.fail(f"still running; windows shown: {shown}")
+
     def test_a_picture_leaves_the_console_explorer_made(self):
         path = self.files.write("a.raw", b"\0\3" * 100)
 
         def press_key(process):
-            window = self.picture_window(process)
-            self.wait_drawn(window)
-            window.keys("space")
+            self.wait_drawn(self.picture_window(process))
+            self.press_until_ended(process, "^QUARVEL - ", "space")
 
-        self.assertEqual(self.probe(windows_path(path), own_console=True, started=press_key)["exit"], 0)
+        shown = self.probe(windows_path(path), own_console=True, started=press_key)
+        self.assertEqual(shown["exit"], 0)
 
     def test_what_it_has_to_say_comes_in_a_message_box(self):
         def answer_box(process):
-            box = self.wine.find_window("^QUARVEL$", process)
-            box.keys("Return")
+            self.wine.find_window("^QUARVEL$", process)
+            self.press_until_ended(process, "^QUARVEL$", "Return")
 
         missing = windows_path(self.files.path("missing.raw"))
         self.assertEqual(self.probe(missing, own_console=True, started=answer_box)["exit"], 1)
