@@ -21,6 +21,10 @@ TOOLS = os.environ.get("WINDOWS_TOOLS", "")
 TEMPLATE = os.environ.get("WINE_TEMPLATE", "")
 CLOSE_WINDOW = os.environ.get("CLOSE_WINDOW", "")
 INSTALLER = os.environ.get("WINDOWS_INSTALLER", "")
+# Preloaded into Wine, whose reads are the C library's: a disk with a bad sector.
+FAILING_READ = os.environ.get("FAILING_READ", "")
+CANNOT_READ = program_text("cannot_read").decode("cp437")
+READ_FAILED = program_text("read_failed").decode("cp437")
 TIMEOUT = 60
 CANNOT_OPEN = program_text("cannot_open").decode("cp437")
 NOT_FOUND = program_text("not_found").decode("cp437")
@@ -83,11 +87,11 @@ class WineTestCase(unittest.TestCase):
             result["stdout"] = out.read()
         return result
 
-    def start(self, *arguments):
+    def start(self, *arguments, env=None):
         """quarvel.exe under plain wine: no console, so its words go to standard error."""
         self.errors = open(self.files.path("stderr.txt"), "w+b")
         self.addCleanup(self.errors.close)
-        process = self.wine.start(PROGRAM, *arguments, stderr=self.errors)
+        process = self.wine.start(PROGRAM, *arguments, stderr=self.errors, env=env)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         return process
 
@@ -319,6 +323,23 @@ class FileKinds(WineTestCase):
         window = self.picture_window(process)
         window.keys("Escape")
         self.assertEqual(self.wait_exit(process), 0)
+
+    def test_a_read_that_fails_keeps_the_picture_then_says_so(self):
+        if not FAILING_READ:
+            self.skipTest("no failing_read library")
+        data = random_bytes(2 * 40000, 5, visible=True)
+        path = self.files.write("bad.raw", data)
+        env = dict(self.wine.env, LD_PRELOAD=FAILING_READ, FAILING_READ_PATH=path,
+                   FAILING_READ_AFTER=str(2 * 12000))
+        process = self.start(windows_path(path), env=env)
+        window = self.picture_window(process)
+        self.wait_drawn(window)
+        self.assert_picture(window, expected_indices(data[:2 * 12000]))
+        self.assertEqual(self.error_text(), "", "said before the picture went")
+        window.keys("space")
+        self.assertEqual(self.wait_exit(process), 1)
+        self.assertEqual(self.error_text(),
+                         CANNOT_READ + windows_path(path) + READ_FAILED + "\r\n")
 
     def test_others_may_write_and_delete_the_file_while_it_is_shown(self):
         path = self.files.write("shared.raw", b"\0\5" * 100)
