@@ -17,7 +17,8 @@ set(windows_page "")
 if(TARGET quarvel_html)
   set(windows_page ${PROJECT_BINARY_DIR}/web/quarvel.html)
 endif()
-file(GLOB windows_test_tools ${PROJECT_SOURCE_DIR}/tests/windows/tools/*.cpp)
+file(GLOB windows_test_tools ${PROJECT_SOURCE_DIR}/tests/windows/tools/*.cpp
+  ${PROJECT_SOURCE_DIR}/bench/windows/*.cpp)
 ExternalProject_Add(quarvel_exe
   SOURCE_DIR ${PROJECT_SOURCE_DIR}/platform/windows
   BINARY_DIR ${windows_binary_dir}

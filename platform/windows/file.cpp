@@ -1,6 +1,9 @@
 // Files on Windows: a reader thread fills a ring of large buffers while the viewer draws
 // from the last one it was lent, so that a pipe with nothing to give, or a slow disk, never
-// stops the window: the viewer's wait for data sleeps on the window's messages too.
+// stops the window: the viewer's wait for data sleeps on the window's messages too. The two
+// sides count the filled slots with interlocked operations and signal each other only when
+// the other side sleeps: every kernel object call is a trip to Wine's server, which a busy
+// machine makes slow.
 
 #include "../file.h"
 
@@ -13,8 +16,8 @@
 
 namespace {
 
-const unsigned slot_count = 4;
-const unsigned slot_size = 256 * 1024;
+const LONG slot_count = 4;
+const unsigned slot_size = 1024 * 1024;
 
 struct Slot {
   unsigned count;  // 0: the data ends here
@@ -25,9 +28,13 @@ struct Slot {
 struct File {
   bool opened;
   HANDLE handle;
-  // Counts of the slots free for the reader and filled for the viewer.
-  HANDLE empty_slots;
-  HANDLE full_slots;
+  // Slots filled and not yet given back by the viewer, 0 to slot_count.
+  volatile LONG filled;
+  // Set when a side sleeps on its event, so that the other side wakes it.
+  volatile LONG viewer_sleeps;
+  volatile LONG reader_sleeps;
+  HANDLE slot_filled;
+  HANDLE slot_freed;
   unsigned next_to_fill;  // the reader's alone
   unsigned next_to_lend;
   bool lent;
@@ -42,9 +49,20 @@ struct File {
 // All zero, so that the buffers take no room in the program's file.
 File file;
 
+LONG filled_now() { return InterlockedCompareExchange(&file.filled, 0, 0); }
+
+void wake(volatile LONG* sleeps, HANDLE event) {
+  if (InterlockedExchange(sleeps, 0) != 0) SetEvent(event);
+}
+
 DWORD WINAPI read_ahead(void*) {
   for (;;) {
-    WaitForSingleObject(file.empty_slots, INFINITE);
+    // Said before the last look, so that a slot freed meanwhile wakes the wait.
+    while (filled_now() == slot_count) {
+      InterlockedExchange(&file.reader_sleeps, 1);
+      if (filled_now() != slot_count) break;
+      WaitForSingleObject(file.slot_freed, INFINITE);
+    }
     Slot& slot = file.slots[file.next_to_fill];
     file.next_to_fill = (file.next_to_fill + 1) % slot_count;
     DWORD got = 0;
@@ -56,7 +74,8 @@ DWORD WINAPI read_ahead(void*) {
     slot.count = delivered ? got : 0;
     slot.failed = !delivered && error != ERROR_BROKEN_PIPE && error != ERROR_PIPE_NOT_CONNECTED &&
                   error != ERROR_HANDLE_EOF;
-    ReleaseSemaphore(file.full_slots, 1, nullptr);
+    InterlockedIncrement(&file.filled);
+    wake(&file.viewer_sleeps, file.slot_filled);
     if (slot.count == 0) return 0;
   }
 }
@@ -113,10 +132,12 @@ FileOpenResult file_open(const char* name) {
       size.QuadPart > 0) {
     file.size = static_cast<unsigned long long>(size.QuadPart);
   }
-  file.empty_slots = CreateSemaphoreW(nullptr, slot_count, slot_count, nullptr);
-  file.full_slots = CreateSemaphoreW(nullptr, 0, slot_count, nullptr);
-  const HANDLE reader = CreateThread(nullptr, 64 * 1024, read_ahead, nullptr, 0, nullptr);
-  if (file.empty_slots == nullptr || file.full_slots == nullptr || reader == nullptr) {
+  file.slot_filled = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  file.slot_freed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  const HANDLE reader = file.slot_filled != nullptr && file.slot_freed != nullptr
+                            ? CreateThread(nullptr, 64 * 1024, read_ahead, nullptr, 0, nullptr)
+                            : nullptr;
+  if (reader == nullptr) {
     CloseHandle(file.handle);
     return file_open_failed;
   }
@@ -131,16 +152,18 @@ unsigned file_next_bytes(const unsigned char** bytes) {
   if (file.lent) {
     file.lent = false;
     file.next_to_lend = (file.next_to_lend + 1) % slot_count;
-    ReleaseSemaphore(file.empty_slots, 1, nullptr);
+    InterlockedDecrement(&file.filled);
+    wake(&file.reader_sleeps, file.slot_freed);
   }
   // Mostly the next slot is filled already, and there is nothing to wait for.
-  if (WaitForSingleObject(file.full_slots, 0) != WAIT_OBJECT_0) {
-    while (!loop_wait(file.full_slots)) {
-      // Esc or closing the window ends a wait for data as the data's end would.
-      if (keys_stop_requested()) {
-        file.ended = true;
-        return 0;
-      }
+  while (filled_now() == 0) {
+    InterlockedExchange(&file.viewer_sleeps, 1);
+    if (filled_now() != 0) break;
+    loop_wait(file.slot_filled);
+    // Esc or closing the window ends a wait for data as the data's end would.
+    if (filled_now() == 0 && keys_stop_requested()) {
+      file.ended = true;
+      return 0;
     }
   }
   const Slot& slot = file.slots[file.next_to_lend];

@@ -55,8 +55,8 @@ class Wine:
         self.screen = Window(self.env)
 
     def start(self, program, *arguments, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-              stdin=subprocess.DEVNULL):
-        return subprocess.Popen(["wine", program, *arguments], env=self.env, stdin=stdin,
+              stdin=subprocess.DEVNULL, env=None):
+        return subprocess.Popen(["wine", program, *arguments], env=env or self.env, stdin=stdin,
                                 stdout=stdout, stderr=stderr)
 
     def run(self, program, *arguments, timeout=START_TIMEOUT):

@@ -21,6 +21,10 @@ TOOLS = os.environ.get("WINDOWS_TOOLS", "")
 TEMPLATE = os.environ.get("WINE_TEMPLATE", "")
 CLOSE_WINDOW = os.environ.get("CLOSE_WINDOW", "")
 INSTALLER = os.environ.get("WINDOWS_INSTALLER", "")
+# Preloaded into Wine, whose reads are the C library's: a disk with a bad sector.
+FAILING_READ = os.environ.get("FAILING_READ", "")
+CANNOT_READ = program_text("cannot_read").decode("cp437")
+READ_FAILED = program_text("read_failed").decode("cp437")
 TIMEOUT = 60
 CANNOT_OPEN = program_text("cannot_open").decode("cp437")
 NOT_FOUND = program_text("not_found").decode("cp437")
@@ -83,11 +87,11 @@ class WineTestCase(unittest.TestCase):
             result["stdout"] = out.read()
         return result
 
-    def start(self, *arguments):
+    def start(self, *arguments, env=None):
         """quarvel.exe under plain wine: no console, so its words go to standard error."""
         self.errors = open(self.files.path("stderr.txt"), "w+b")
         self.addCleanup(self.errors.close)
-        process = self.wine.start(PROGRAM, *arguments, stderr=self.errors)
+        process = self.wine.start(PROGRAM, *arguments, stderr=self.errors, env=env)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         return process
 
@@ -320,6 +324,23 @@ class FileKinds(WineTestCase):
         window.keys("Escape")
         self.assertEqual(self.wait_exit(process), 0)
 
+    def test_a_read_that_fails_keeps_the_picture_then_says_so(self):
+        if not FAILING_READ:
+            self.skipTest("no failing_read library")
+        data = random_bytes(2 * 40000, 5, visible=True)
+        path = self.files.write("bad.raw", data)
+        env = dict(self.wine.env, LD_PRELOAD=FAILING_READ, FAILING_READ_PATH=path,
+                   FAILING_READ_AFTER=str(2 * 12000))
+        process = self.start(windows_path(path), env=env)
+        window = self.picture_window(process)
+        self.wait_drawn(window)
+        self.assert_picture(window, expected_indices(data[:2 * 12000]))
+        self.assertEqual(self.error_text(), "", "said before the picture went")
+        window.keys("space")
+        self.assertEqual(self.wait_exit(process), 1)
+        self.assertEqual(self.error_text(),
+                         CANNOT_READ + windows_path(path) + READ_FAILED + "\r\n")
+
     def test_others_may_write_and_delete_the_file_while_it_is_shown(self):
         path = self.files.write("shared.raw", b"\0\5" * 100)
         process = self.start(windows_path(path))
@@ -338,20 +359,37 @@ class FileKinds(WineTestCase):
 class Explorer(WineTestCase):
     """Started with a console of its own, as Explorer and "Open with" start it."""
 
+    def press_until_ended(self, process, name, key):
+        """Clicks into the window and presses key until the probe ends: Wine may keep a
+        window of the new console in front, which takes keys typed at the X focus."""
+        deadline = time.monotonic() + TIMEOUT
+        while process.poll() is None and time.monotonic() < deadline:
+            windows = self.wine.visible_windows(name)
+            if windows:
+                self.wine.screen.id = windows[0]
+                self.wine.screen.run("xdotool", "mousemove", "--window", windows[0], "5", "5",
+                                     "click", "1")
+                self.wine.screen.keys(key)
+            time.sleep(0.5)
+        if process.poll() is None:
+            shown = [self.wine.screen.run("xdotool", "getwindowname", w).stdout.strip()
+                     for w in self.wine.visible_windows(".")]
+            self.fail(f"still running; windows shown: {shown}")
+
     def test_a_picture_leaves_the_console_explorer_made(self):
         path = self.files.write("a.raw", b"\0\3" * 100)
 
         def press_key(process):
-            window = self.picture_window(process)
-            self.wait_drawn(window)
-            window.keys("space")
+            self.wait_drawn(self.picture_window(process))
+            self.press_until_ended(process, "^QUARVEL - ", "space")
 
-        self.assertEqual(self.probe(windows_path(path), own_console=True, started=press_key)["exit"], 0)
+        shown = self.probe(windows_path(path), own_console=True, started=press_key)
+        self.assertEqual(shown["exit"], 0)
 
     def test_what_it_has_to_say_comes_in_a_message_box(self):
         def answer_box(process):
-            box = self.wine.find_window("^QUARVEL$", process)
-            box.keys("Return")
+            self.wine.find_window("^QUARVEL$", process)
+            self.press_until_ended(process, "^QUARVEL$", "Return")
 
         missing = windows_path(self.files.path("missing.raw"))
         self.assertEqual(self.probe(missing, own_console=True, started=answer_box)["exit"], 1)
