@@ -68,15 +68,6 @@ class Wayland(unittest.TestCase):
     def coloured_pixels(self, colour):
         return coloured_pixels(self.weston, self.xvfb, colour)
 
-    def click(self, colour):
-        dump = subprocess.run(["xwd", "-silent", "-id", self.weston.window.id],
-                              env=self.xvfb.env(), capture_output=True, timeout=20,
-                              check=True).stdout
-        place = next((x, y) for y, row in enumerate(parse_xwd(dump))
-                     for x, pixel in enumerate(row) if pixel == colour)
-        self.weston.window.run("xdotool", "mousemove", "--window", self.weston.window.id,
-                               str(place[0] + 5), str(place[1] + 5), "click", "1")
-
     def press_escape(self, run):
         self.weston.window.keys("Escape")
         try:
@@ -103,9 +94,8 @@ class Wayland(unittest.TestCase):
                     self.assertIsNone(run.process.poll(), run.console_text())
                     # No X window of the program's own: the picture is weston's client's.
                     self.assertIsNone(run.screen.search(run.process.pid))
-                    # A click on the picture gives it weston's keyboard, whichever surface
-                    # had it (the shell's panel may take it as it starts).
-                    self.click(PALETTE[colour])
+                    # The window has the keyboard once weston has activated it, which may come
+                    # after its first picture: Esc until it is taken.
                     wait_for(lambda: self.press_escape(run), 30, "Esc to end the program")
                     self.assertEqual(run.wait_exit(), 0)
                     self.assertEqual(run.console_text(), "", "a library's words were left")

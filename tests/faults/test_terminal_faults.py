@@ -15,7 +15,7 @@ import unittest
 from support.files import Files, random_bytes
 from support.terminal import TIMEOUT, UPPER_HALF_BLOCK, Pane
 from support.wait import wait_for
-from support.window import Xvfb
+from support.window import Weston, Xvfb
 
 FAILING_READ = os.path.abspath(os.environ["FAILING_READ"])
 
@@ -146,12 +146,26 @@ class FrozenXvfb:
         self.xvfb.stop()
 
 
+class SeatlessWeston:
+    """A real Wayland server that answers but has no seat (weston's headless backend):
+    SDL would crash on it."""
+
+    def __init__(self):
+        self.weston = Weston(headless=True)
+        self.env = {"XDG_RUNTIME_DIR": self.weston.runtime,
+                    "WAYLAND_DISPLAY": self.weston.socket}
+
+    def close(self):
+        self.weston.stop()
+
+
 class SilentDisplays(unittest.TestCase):
     def servers(self):
         return [("silent X listener", SilentListener), ("stopped Xvfb", FrozenXvfb),
-                ("silent Wayland socket", lambda: SilentListener(wayland=True))]
+                ("silent Wayland socket", lambda: SilentListener(wayland=True)),
+                ("Wayland server without a seat", SeatlessWeston)]
 
-    def test_the_terminal_takes_over_from_a_display_that_never_answers(self):
+    def test_the_terminal_takes_over_from_a_display_that_never_answers_or_has_no_seat(self):
         path = Files(self).write("picture.raw", random_bytes(128000, 12))
         for name, server_type in self.servers():
             with self.subTest(server=name):

@@ -1,7 +1,6 @@
 #include "../../platform/host/window/picture_scaler.h"
 
 #include <gtest/gtest.h>
-
 #include <string.h>
 
 #include <vector>

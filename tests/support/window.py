@@ -47,18 +47,23 @@ class Xvfb:
 class Weston:
     """A Wayland compositor of its own, Debian's weston, in a runtime directory of its own:
     nested in an Xvfb as one X window (the x11 backend), with a seat whose keyboard is that
-    window's; or headless, with no seat at all. Its clients get WAYLAND_DISPLAY and no
-    DISPLAY."""
+    window's; or headless, with no seat at all. Its kiosk shell gives the one window the
+    whole output and the keyboard. Its clients get WAYLAND_DISPLAY and no DISPLAY."""
 
     def __init__(self, xvfb=None, headless=False):
         self.runtime = tempfile.mkdtemp(prefix="quarvel-weston-")
         self.socket = "wayland-quarvel"
         backend = "headless-backend.so" if headless else "x11-backend.so"
         env = dict(xvfb.env() if xvfb is not None else os.environ, XDG_RUNTIME_DIR=self.runtime)
+        # No on-screen keyboard: weston starts one as an input method, which may take the
+        # keyboard from a window. No screen lock either.
+        config = os.path.join(self.runtime, "weston.ini")
+        with open(config, "w") as out:
+            out.write("[core]\nidle-time=0\n[input-method]\npath=\n[shell]\nlocking=false\n")
         self.log = tempfile.TemporaryFile()
         self.process = subprocess.Popen(
-            ["weston", f"--backend={backend}", f"--socket={self.socket}", "--idle-time=0",
-             "--width=1024", "--height=768"],
+            ["weston", f"--backend={backend}", "--shell=kiosk-shell.so", f"--socket={self.socket}",
+             f"--config={config}", "--width=1024", "--height=768"],
             env=env, stdout=self.log, stderr=self.log, start_new_session=True)
         self.window = None
         path = os.path.join(self.runtime, self.socket)
@@ -72,6 +77,10 @@ class Weston:
             self.window = Window(xvfb.env())
             wait_for(lambda: self.window.search_class("^Weston Compositor$"), 30,
                      "weston's window")
+            # The X server's focus on weston's window from the start: while it follows the
+            # pointer, a click or a key moves it, and weston takes the keyboard from its
+            # windows meanwhile.
+            self.window.focus()
 
     def env(self, **extra):
         """The environment of a client of this compositor alone."""
