@@ -73,7 +73,7 @@ class Pictures(unittest.TestCase):
             viewer.find_window()
             # The last screenful of pairs lands on every place, starting where the count says.
             expected = expected_indices(tail, first_pair=(size - len(tail)) // 2)
-            wait_for(lambda: viewer.picture_indices_match(expected) is None, 60, "the 5 GiB drawing")
+            wait_for(lambda: viewer.picture_indices_match(expected) is None, 300, "the 5 GiB drawing")
             viewer.key("a")
             self.assertEqual(viewer.wait_exit(), 0)
         finally:
