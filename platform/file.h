@@ -26,13 +26,10 @@ unsigned file_next_bytes(const unsigned char** bytes);
 bool file_read_failed();
 
 // The system's own reason for the last failure, file_open's or a read's, where it says more
-// than the FileOpenResult: a few words of code page 437, such as "not a directory"; returns
-// their length, 0 when there is nothing to add (the viewer then says it from the result, or
-// calls a failed read an input/output error).
+// than the FileOpenResult: a few words of code page 437, such as "not a directory", or "the
+// file changed while it was read" where the platform refuses to read a changed file on (a
+// browser does); returns their length, 0 when there is nothing to add (the viewer then says
+// it from the result, or calls a failed read an input/output error).
 unsigned file_failure_words(const char** words);
-
-// True when that read failed because the file changed since it was opened and the
-// platform refuses to read on (a browser does); false for an input/output error.
-bool file_changed_while_read();
 
 #endif

@@ -110,17 +110,6 @@ TEST(RawDisplay, AReadThatFailsKeepsThePictureHoldsItAndThenSaysSo) {
   }
 }
 
-TEST(RawDisplay, AFileTheBrowserRefusesToReadOnHasItsOwnReason) {
-  const std::vector<unsigned char> bytes = pairs_data(700);
-  doubles::reset();
-  doubles::add_changing_file("GROWN.RAW", bytes, 300);
-  doubles::at_idle(1, doubles::press_key);
-  EXPECT_EQ(show("GROWN.RAW"), exit_failure);
-  EXPECT_EQ(shown_picture(), expected_picture(bytes)) << "drawn as far as read";
-  EXPECT_EQ(doubles::row_text(0),
-            "QUARVEL: cannot read GROWN.RAW: the file changed while it was read");
-}
-
 TEST(RawDisplay, AReadFailureAfterEscOrWithCtrlBreak) {
   // Esc ends the drawing before the failing read: nothing failed that the user asked for.
   doubles::reset();

@@ -25,7 +25,6 @@ const Text cannot_read_text = QUARVEL_TEXT("QUARVEL: cannot read ");
 const Text read_failed_text = QUARVEL_TEXT(": input/output error");
 // Before the system's own words for a failure.
 const Text reason_separator_text = QUARVEL_TEXT(": ");
-const Text changed_text = QUARVEL_TEXT(": the file changed while it was read");
 // Followed by what the platform lacks.
 const Text nowhere_text = QUARVEL_TEXT("QUARVEL: nowhere to show the picture: ");
 

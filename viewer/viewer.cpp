@@ -100,8 +100,7 @@ int show_file(const char* name) {
     case shown:
       return finish(exit_ok);
     case shown_until_read_failed:
-      return report_failure(cannot_read_text, name,
-                            file_changed_while_read() ? changed_text : read_failed_text);
+      return report_failure(cannot_read_text, name, read_failed_text);
     case cannot_open:
       if (why == file_open_interrupted) return acknowledge_break_now();
       return report_failure(cannot_open_text, name, reason_text(why));

@@ -123,9 +123,6 @@ unsigned file_next_bytes(const unsigned char** bytes) {
 
 bool file_read_failed() { return file.read_failed; }
 
-// DOS reads a changed file on.
-bool file_changed_while_read() { return false; }
-
 void dos_file_restore_device_mode() {
   if (file.device_mode_changed) set_device_information(file.device_information);
 }

@@ -18,8 +18,6 @@ struct File {
   unsigned lend;
   bool read_fails_at_end;
   FileOpenResult open_result;
-  // The failing read is the platform's refusal of a file that changed.
-  bool changed = false;
 };
 
 struct State {
@@ -163,11 +161,6 @@ void add_failing_file(const std::string& name, const std::vector<unsigned char>&
   state.files[name] = File{contents, lend, true, file_opened};
 }
 
-void add_changing_file(const std::string& name, const std::vector<unsigned char>& contents,
-                       unsigned lend) {
-  state.files[name] = File{contents, lend, true, file_opened, true};
-}
-
 void add_unopenable(const std::string& name, FileOpenResult why) {
   state.files[name] = File{{}, 1, false, why};
 }
@@ -285,5 +278,3 @@ unsigned file_failure_words(const char** words) {
   *words = state.failure_words.c_str();
   return static_cast<unsigned>(state.failure_words.size());
 }
-
-bool file_changed_while_read() { return state.read_failed && state.open_file->changed; }

@@ -61,9 +61,6 @@ void add_file(const std::string& name, const std::vector<unsigned char>& content
               unsigned lend = 4096);
 void add_failing_file(const std::string& name, const std::vector<unsigned char>& contents,
                       unsigned lend = 4096);
-// Its read fails as a browser's does once the file changed and it refuses to read on.
-void add_changing_file(const std::string& name, const std::vector<unsigned char>& contents,
-                       unsigned lend = 4096);
 void add_unopenable(const std::string& name, FileOpenResult why);
 // The system's words for the next failure, as file_failure_words gives them; none at first.
 void say_failure_words(const std::string& words);

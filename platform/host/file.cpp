@@ -244,6 +244,3 @@ unsigned file_failure_words(const char** words) {
       return host_error_words(file.error, file.error_words, sizeof file.error_words);
   }
 }
-
-// The system reads a changed file on.
-bool file_changed_while_read() { return false; }

@@ -29,10 +29,11 @@ File file;
 
 }  // namespace
 
-// The page's reasons are the results themselves.
+// The page's open failures are the results themselves; a read has one reason of its own.
 unsigned file_failure_words(const char** words) {
-  *words = "";
-  return 0;
+  static const char changed_words[] = "the file changed while it was read";
+  *words = file.read_failed && file.changed ? changed_words : "";
+  return file.read_failed && file.changed ? sizeof changed_words - 1 : 0;
 }
 
 FileOpenResult file_open(const char*) {
@@ -55,5 +56,3 @@ unsigned file_next_bytes(const unsigned char** bytes) {
 }
 
 bool file_read_failed() { return file.read_failed; }
-
-bool file_changed_while_read() { return file.changed; }

@@ -193,6 +193,3 @@ unsigned file_failure_words(const char** words) {
   *words = "";
   return 0;
 }
-
-// Windows reads a changed file on.
-bool file_changed_while_read() { return false; }
