@@ -23,6 +23,8 @@ const fileReader = {
   byobWorks: typeof ReadableStreamBYOBReader === 'function',
 
   file: null,
+  // Asked once: Chromium asks the file system for a File's size each time it is asked.
+  fileSize: 0,
   fileIsDirectory: false,
   delivered: 0,
   reader: null,
@@ -48,6 +50,7 @@ const fileReader = {
   choose(file, isDirectory) {
     this.drop();
     this.file = file;
+    this.fileSize = file ? file.size : 0;
     this.fileIsDirectory = isDirectory;
     this.delivered = 0;
     this.ended = false;
@@ -196,12 +199,8 @@ const fileReader = {
     this.restart();
   },
 
-  size() {
-    return this.file ? this.file.size : 0;
-  },
-
   progress() {
-    const size = this.size();
+    const size = this.fileSize;
     return size === 0 ? 100 : Math.min(100, Math.floor((this.delivered * 100) / size));
   },
 };
