@@ -23,7 +23,7 @@ const fileReader = {
   byobWorks: typeof ReadableStreamBYOBReader === 'function',
 
   file: null,
-  // Asked once: Chromium asks the file system for a File's size each time it is asked.
+  // The size when the file was chosen, which the progress counts against.
   fileSize: 0,
   fileIsDirectory: false,
   delivered: 0,
