@@ -19,7 +19,8 @@ const fileReader = {
   failed: -1,
   changed: -2,
 
-  stallMs: 1000,
+  // Long enough that a busy machine's slow read is no stall: a stall lasts for good.
+  stallMs: 5000,
   byobWorks: typeof ReadableStreamBYOBReader === 'function',
 
   file: null,
