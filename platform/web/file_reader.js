@@ -19,10 +19,13 @@ const fileReader = {
   failed: -1,
   changed: -2,
 
-  stallMs: 1000,
+  // Long enough that a busy machine's slow read is no stall: a stall lasts for good.
+  stallMs: 5000,
   byobWorks: typeof ReadableStreamBYOBReader === 'function',
 
   file: null,
+  // The size when the file was chosen, which the progress counts against.
+  fileSize: 0,
   fileIsDirectory: false,
   delivered: 0,
   reader: null,
@@ -48,6 +51,7 @@ const fileReader = {
   choose(file, isDirectory) {
     this.drop();
     this.file = file;
+    this.fileSize = file ? file.size : 0;
     this.fileIsDirectory = isDirectory;
     this.delivered = 0;
     this.ended = false;
@@ -196,12 +200,8 @@ const fileReader = {
     this.restart();
   },
 
-  size() {
-    return this.file ? this.file.size : 0;
-  },
-
   progress() {
-    const size = this.size();
+    const size = this.fileSize;
     return size === 0 ? 100 : Math.min(100, Math.floor((this.delivered * 100) / size));
   },
 };

@@ -20,17 +20,22 @@ const page = {
   running: false,
   shownName: '',
   title: '',
+  titleAt: -Infinity,
+  titleMs: 400,
 
   setState(state) {
     this.root.dataset.state = state;
   },
 
-  // The title follows the reading, not the frames: a tab in the background gets none.
-  // Set only when it changes: at most once a percent.
-  showProgress() {
+  // The title follows the reading, not the frames: a tab in the background gets none. A
+  // title set costs Chromium about 2 ms, so it changes at most every titleMs while the
+  // drawing goes on.
+  showProgress(now = false) {
+    const at = performance.now();
+    if (!now && at - this.titleAt < this.titleMs) return;
     const title = `QUARVEL - ${this.shownName} - ${fileReader.progress()}%`;
-    if (title !== this.title) document.title = title;
-    this.title = title;
+    if (title !== this.title) this.setTitle(title);
+    this.titleAt = at;
   },
 
   setTitle(title) {
@@ -62,6 +67,7 @@ const page = {
         },
         picture_done: () => {
           picture.hold();
+          this.showProgress(true);
           picture.label(`${this.shownName}: drawn, ${fileReader.progress()}% of the file; a key ends it`);
           this.setState('holding');
         },
@@ -94,6 +100,7 @@ const page = {
     fileReader.choose(files.length === 1 ? files[0] : null, firstIsDirectory);
     this.writeName(files.length === 1 ? files[0].name : '');
     this.shownName = this.readShownName();
+    this.titleAt = -Infinity;
     keys.active = true;
     let exitCode = 1;
     try {

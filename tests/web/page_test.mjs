@@ -353,11 +353,8 @@ describe(`${browserName}: keys`, () => {
     await choose(page, gigabyte);
     await waitForState(page, 'drawing');
     await page.keyboard.press('a');
-    const before = progressOf((await status(page)).title);
-    await new Promise((resolve) => setTimeout(resolve, 300));
-    const later = await status(page);
-    assert.equal(later.state, 'drawing');
-    assert.ok(progressOf(later.title) > before, `${later.title} after ${before}%`);
+    // The title's progress goes on past where it was when the key went down.
+    await waitForProgressPast(page, progressOf((await status(page)).title));
     await waitForState(page, 'text', 120000);
     assert.equal((await status(page)).exitCode, '0');
     await page.close();
