@@ -13,6 +13,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -29,6 +30,7 @@
 namespace {
 
 const unsigned buffer_bytes = 128 * 1024;
+const off_t read_ahead_bytes = 4 * 1024 * 1024;
 
 // The reading thread, started the first time a read would wait, takes one read at a time:
 // a byte through one pipe asks for it, a byte through the other says it is done.
@@ -120,8 +122,13 @@ void* read_when_asked(void*) {
       got = read(file.descriptor, file.buffer, buffer_bytes);
     } while (got < 0 && errno == EINTR);
     reader.error = got < 0 ? errno : 0;
+    const off_t next = lseek(file.descriptor, 0, SEEK_CUR);
     reader.got.store(got, std::memory_order_release);
     if (!move_byte(reader.done[1], false)) break;
+    // What was not at hand (a cold file, a sparse file's holes) is asked for further ahead,
+    // so that the next reads find it without the thread.
+    if (got > 0 && next >= 0)
+      posix_fadvise(file.descriptor, next, read_ahead_bytes, POSIX_FADV_WILLNEED);
   }
   return nullptr;
 }
@@ -159,6 +166,9 @@ ssize_t read_on_reader() {
     if (!move_byte(reader.asked[1], false)) return read(file.descriptor, file.buffer, buffer_bytes);
     reader.busy = true;
   }
+  // Most reads that wait, wait for a disk: a moment, spent without the screen's events.
+  struct pollfd answer = {reader.done[0], POLLIN, 0};
+  poll(&answer, 1, 1);
   for (;;) {
     if (move_byte(reader.done[0], true)) {
       reader.busy = false;
@@ -166,6 +176,7 @@ ssize_t read_on_reader() {
       if (got < 0) errno = reader.error;
       return got;
     }
+    if (host_stop_requested() || host_break_waiting()) return 0;
     run_loop_wait_for_read(reader.done[0]);
     // The read goes on, but its bytes are no longer wanted.
     if (host_stop_requested() || host_break_waiting()) return 0;

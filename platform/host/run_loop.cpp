@@ -90,6 +90,11 @@ void sleep_until(int descriptor, bool break_ends) {
   sigprocmask(SIG_BLOCK, &interrupt, &previous);
   // A keystroke ends the final wait, not a wait for the file's data.
   const bool waiting_for_file = descriptor >= 0;
+  // A screen without a descriptor to watch is asked again now and then. A frame due now
+  // goes out before the check: the keys it reads while the terminal is slow to take it
+  // (Esc, say) must be seen there, or the sleep would outlast them.
+  struct timespec timeout = {0, 50 * 1000 * 1000};
+  const bool frame_coming = waiting_for_file && frame_timeout(&timeout);
   const bool done = host_stop_requested() || (break_ends && host_break_waiting()) ||
                     (!waiting_for_file && host_keystroke_or_break_waiting());
   if (!done) {
@@ -98,9 +103,6 @@ void sleep_until(int descriptor, bool break_ends) {
     const int screen = loop.screen != nullptr ? loop.screen->event_descriptor() : -1;
     if (screen >= 0) watched[count++] = {screen, POLLIN, 0};
     if (descriptor >= 0) watched[count++] = {descriptor, POLLIN, 0};
-    // A screen without a descriptor to watch is asked again now and then.
-    struct timespec timeout = {0, 50 * 1000 * 1000};
-    const bool frame_coming = waiting_for_file && frame_timeout(&timeout);
     const bool timed = frame_coming || (screen < 0 && loop.screen != nullptr);
     ppoll(watched, count, timed ? &timeout : nullptr, &previous);
   }
