@@ -424,8 +424,10 @@ class Installer(WineTestCase):
         result = self.wine.run(INSTALLER, "/S")
         self.assertEqual(result.returncode, 0)
         folder = os.path.join(self.wine.prefix, "drive_c", "Program Files", "QUARVEL")
+        # The page comes along where the build made it (it needs clang).
+        page = os.path.exists(os.path.join(TOOLS, os.pardir, "web", "quarvel.html"))
         self.assertEqual(sorted(os.listdir(folder)),
-                         ["README.txt", "Uninstall.exe", "quarvel.exe", "quarvel.html"])
+                         ["README.txt", "Uninstall.exe", "quarvel.exe"] + ["quarvel.html"] * page)
         keys, _ = self.snapshot("installed")
         application = "[HKEY_LOCAL_MACHINE\\Software\\Classes\\Applications\\quarvel.exe"
         self.assertIn(application + "\\shell\\open\\command]", keys)
