@@ -407,8 +407,9 @@ class Installer(WineTestCase):
             export = self.files.path(name + ".reg")
             self.assertEqual(self.wine.run("regedit", "/E", windows_path(export), root).returncode, 0)
             with open(export, encoding="utf-16") as exported:
+                # Wine keeps settings of its own under Software\Wine as programs start.
                 keys += [line for line in exported.read().splitlines()
-                         if line.startswith("[")]
+                         if line.startswith("[") and "\\Software\\Wine\\" not in line]
         drive = os.path.join(self.wine.prefix, "drive_c")
         found = set()
         for directory, _, names in os.walk(drive):
