@@ -6,16 +6,14 @@
 
 namespace {
 
-// Messages are taken this often while the drawing runs: keys act at once, and the
-// system does not think the window hung.
-const double message_interval = 0.002;
+// Messages are taken with each frame while the drawing runs: keys act within a frame,
+// and each look at the queue is a trip to Wine's server, which a busy machine delays.
 
 struct Loop {
   bool running;
   double ticks_per_second;
   double frame_interval;
   double next_frame;
-  double next_messages;
   // Pixels may have been stored since the last frame.
   bool unshown;
 };
@@ -45,7 +43,6 @@ void loop_start() {
   loop.running = true;
   const double now = seconds_now();
   loop.next_frame = now + loop.frame_interval;
-  loop.next_messages = now;
 }
 
 void loop_stop() { loop.running = false; }
@@ -60,13 +57,7 @@ void loop_poll() {
   if (!loop.running) return;
   loop.unshown = true;
   const double now = seconds_now();
-  if (now >= loop.next_frame) {
-    present_frame(now);
-    loop.next_messages = now + message_interval;
-  } else if (now >= loop.next_messages) {
-    window_take_messages();
-    loop.next_messages = now + message_interval;
-  }
+  if (now >= loop.next_frame) present_frame(now);
 }
 
 bool loop_wait(HANDLE object) {

@@ -90,16 +90,18 @@ UINT monitor_dpi(HWND handle) {
   return dpi_of != nullptr && handle != nullptr ? dpi_of(handle) : 0;
 }
 
-// Places the window in the middle of a monitor's work area, at the scale that fits it.
-void place_on(HMONITOR monitor, UINT dpi) {
+// Sizes the window for the scale that fits a monitor's work area; places it in the middle
+// of that area, or with its top-left at *corner.
+void place_on(HMONITOR monitor, UINT dpi, const POINT* corner) {
   MONITORINFO info = {};
   info.cbSize = sizeof info;
   if (!GetMonitorInfoW(monitor, &info)) SystemParametersInfoW(SPI_GETWORKAREA, 0, &info.rcWork, 0);
   window.scale = scale_for(info.rcWork, dpi);
   const SIZE outer = outer_size(window.scale * static_cast<int>(display_width),
                                 window.scale * static_cast<int>(display_height), dpi);
-  const int left = info.rcWork.left + (info.rcWork.right - info.rcWork.left - outer.cx) / 2;
-  const int top = info.rcWork.top + (info.rcWork.bottom - info.rcWork.top - outer.cy) / 2;
+  int left = info.rcWork.left + (info.rcWork.right - info.rcWork.left - outer.cx) / 2;
+  int top = info.rcWork.top + (info.rcWork.bottom - info.rcWork.top - outer.cy) / 2;
+  if (corner != nullptr) left = corner->x, top = corner->y;
   SetWindowPos(window.handle, nullptr, left, top, outer.cx, outer.cy,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -165,10 +167,15 @@ LRESULT CALLBACK on_message(HWND handle, UINT message, WPARAM w, LPARAM l) {
       EndPaint(handle, &paint_info);
       return 0;
     }
-    case WM_DPICHANGED:
-      place_on(MonitorFromWindow(handle, MONITOR_DEFAULTTONEAREST), HIWORD(w));
+    case WM_DPICHANGED: {
+      // Moved onto a monitor of another DPI: stays where the system suggests, at the whole
+      // scale that fits there.
+      const RECT* suggested = reinterpret_cast<const RECT*>(l);
+      const POINT corner = {suggested->left, suggested->top};
+      place_on(MonitorFromRect(suggested, MONITOR_DEFAULTTONEAREST), HIWORD(w), &corner);
       InvalidateRect(handle, nullptr, FALSE);
       return 0;
+    }
     default:
       break;
   }
@@ -210,7 +217,7 @@ bool window_open(const unsigned char* picture, const char* name, int percent) {
   const HWND front = GetForegroundWindow();
   const HMONITOR monitor = front != nullptr ? MonitorFromWindow(front, MONITOR_DEFAULTTOPRIMARY)
                                             : MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY);
-  place_on(monitor, monitor_dpi(window.handle));
+  place_on(monitor, monitor_dpi(window.handle), nullptr);
   window.shown_title[0] = 1;
   set_title(percent);
   ShowWindow(window.handle, SW_SHOWNORMAL);

@@ -407,8 +407,9 @@ class Installer(WineTestCase):
             export = self.files.path(name + ".reg")
             self.assertEqual(self.wine.run("regedit", "/E", windows_path(export), root).returncode, 0)
             with open(export, encoding="utf-16") as exported:
+                # Wine keeps settings of its own under Software\Wine as programs start.
                 keys += [line for line in exported.read().splitlines()
-                         if line.startswith("[")]
+                         if line.startswith("[") and "\\Software\\Wine\\" not in line]
         drive = os.path.join(self.wine.prefix, "drive_c")
         found = set()
         for directory, _, names in os.walk(drive):
@@ -424,8 +425,10 @@ class Installer(WineTestCase):
         result = self.wine.run(INSTALLER, "/S")
         self.assertEqual(result.returncode, 0)
         folder = os.path.join(self.wine.prefix, "drive_c", "Program Files", "QUARVEL")
+        # The page comes along where the build made it (it needs clang).
+        page = os.path.exists(os.path.join(TOOLS, os.pardir, "web", "quarvel.html"))
         self.assertEqual(sorted(os.listdir(folder)),
-                         ["README.txt", "Uninstall.exe", "quarvel.exe", "quarvel.html"])
+                         ["README.txt", "Uninstall.exe", "quarvel.exe"] + ["quarvel.html"] * page)
         keys, _ = self.snapshot("installed")
         application = "[HKEY_LOCAL_MACHINE\\Software\\Classes\\Applications\\quarvel.exe"
         self.assertIn(application + "\\shell\\open\\command]", keys)
