@@ -344,14 +344,20 @@ async function measure(name, files) {
     // Esc during a drawing: from the key event to the text screen on the screen.
     const latencies = [];
     let frameMs = 0;
-    for (let i = 0; i < plan.runs; ++i) {
+    // A small file may be drawn before a poll sees the drawing (the state log has it), and
+    // Esc then ends a hold: such a try is not counted, and tried again a few times.
+    for (let i = 0, tries = 0; i < plan.runs && tries < plan.runs + 5; ++tries) {
       await page.evaluate(() => { window.bench.states = []; });
       const input = await page.$('input[type=file]');
       await input.uploadFile(files.sparse);
-      await waitForState(page, 'drawing');
+      await page.waitForFunction(() => window.bench.states.some((s) => s.state === 'drawing'),
+        {timeout: 600000, polling: 20});
       await new Promise((resolve) => setTimeout(resolve, 100));
       await page.keyboard.press('Escape');
       await waitForState(page, 'text');
+      const stopped = await page.evaluate(() => !window.bench.states.some((s) => s.state === 'holding'));
+      if (!stopped) continue;
+      ++i;
       const seen = await page.evaluate(() => new Promise((resolve) => {
         const text = window.bench.states.find((s) => s.state === 'text');
         // Two frames apart: the display's frame interval.
