@@ -54,9 +54,14 @@ function makeFiles() {
   const sparse = path.join(scratch, 'sparse.raw');
   fs.closeSync(fs.openSync(sparse, 'w'));
   fs.truncateSync(sparse, plan.sparseBytes);
+  // Long enough to be drawing still when Esc comes, quick run or not; sparse, so it costs
+  // no room.
+  const endless = path.join(scratch, 'endless.raw');
+  fs.closeSync(fs.openSync(endless, 'w'));
+  fs.truncateSync(endless, 64 * 1024 * MIB);
   const blank = path.join(scratch, 'blank.html');
   fs.writeFileSync(blank, '<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>blank</title></head><body></body></html>\n');
-  return {oneScreen, big, sparse, blank};
+  return {oneScreen, big, sparse, endless, blank};
 }
 
 function launch(name) {
@@ -344,20 +349,16 @@ async function measure(name, files) {
     // Esc during a drawing: from the key event to the text screen on the screen.
     const latencies = [];
     let frameMs = 0;
-    // A small file may be drawn before a poll sees the drawing (the state log has it), and
-    // Esc then ends a hold: such a try is not counted, and tried again a few times.
-    for (let i = 0, tries = 0; i < plan.runs && tries < plan.runs + 5; ++tries) {
+    for (let i = 0; i < plan.runs; ++i) {
       await page.evaluate(() => { window.bench.states = []; });
       const input = await page.$('input[type=file]');
-      await input.uploadFile(files.sparse);
+      await input.uploadFile(files.endless);
+      // The state log, not a poll: a poll's turn may come only once the drawing yields.
       await page.waitForFunction(() => window.bench.states.some((s) => s.state === 'drawing'),
         {timeout: 600000, polling: 20});
       await new Promise((resolve) => setTimeout(resolve, 100));
       await page.keyboard.press('Escape');
       await waitForState(page, 'text');
-      const stopped = await page.evaluate(() => !window.bench.states.some((s) => s.state === 'holding'));
-      if (!stopped) continue;
-      ++i;
       const seen = await page.evaluate(() => new Promise((resolve) => {
         const text = window.bench.states.find((s) => s.state === 'text');
         // Two frames apart: the display's frame interval.
