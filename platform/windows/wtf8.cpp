@@ -1,63 +1,24 @@
 #include "wtf8.h"
 
+#include "../common/utf8.h"
+
 namespace {
 
 bool is_lead_surrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 
 bool is_trail_surrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
-unsigned put_code_point(unsigned code_point, char* out) {
-  if (code_point < 0x80) {
-    out[0] = static_cast<char>(code_point);
-    return 1;
-  }
-  if (code_point < 0x800) {
-    out[0] = static_cast<char>(0xC0 | code_point >> 6);
-    out[1] = static_cast<char>(0x80 | (code_point & 0x3F));
-    return 2;
-  }
-  if (code_point < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | code_point >> 12);
-    out[1] = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-    out[2] = static_cast<char>(0x80 | (code_point & 0x3F));
+// Reads one WTF-8 character: returns its length and sets *code_point, or returns 0 when the
+// bytes start none. WTF-8 is UTF-8 that also keeps a lone surrogate in its three-byte form
+// (ED A0..BF 80..BF), which UTF-8 forbids.
+unsigned take_code_point(const unsigned char* bytes, unsigned length, unsigned* code_point) {
+  const unsigned size = decode_utf8(bytes, length, code_point);
+  if (size != 0) return size;
+  if (length >= 3 && bytes[0] == 0xED && (bytes[1] & 0xE0) == 0xA0 && (bytes[2] & 0xC0) == 0x80) {
+    *code_point = 0xD000 | (bytes[1] & 0x3Fu) << 6 | (bytes[2] & 0x3Fu);
     return 3;
   }
-  out[0] = static_cast<char>(0xF0 | code_point >> 18);
-  out[1] = static_cast<char>(0x80 | (code_point >> 12 & 0x3F));
-  out[2] = static_cast<char>(0x80 | (code_point >> 6 & 0x3F));
-  out[3] = static_cast<char>(0x80 | (code_point & 0x3F));
-  return 4;
-}
-
-bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
-// Reads one WTF-8 character: returns its length and sets *code_point, or returns 0 when the
-// bytes start none. Unlike UTF-8, the three-byte forms of the surrogates are characters here.
-unsigned take_code_point(const unsigned char* bytes, unsigned length, unsigned* code_point) {
-  const unsigned first = bytes[0];
-  unsigned size = 0;
-  unsigned value = 0;
-  unsigned smallest = 0;
-  if (first < 0x80) {
-    *code_point = first;
-    return 1;
-  } else if (first >= 0xC2 && first <= 0xDF) {
-    size = 2, value = first & 0x1F, smallest = 0x80;
-  } else if (first >= 0xE0 && first <= 0xEF) {
-    size = 3, value = first & 0x0F, smallest = 0x800;
-  } else if (first >= 0xF0 && first <= 0xF4) {
-    size = 4, value = first & 0x07, smallest = 0x10000;
-  } else {
-    return 0;
-  }
-  if (length < size) return 0;
-  for (unsigned i = 1; i < size; ++i) {
-    if (!is_continuation(bytes[i])) return 0;
-    value = value << 6 | (bytes[i] & 0x3F);
-  }
-  if (value < smallest || value > 0x10FFFF) return 0;
-  *code_point = value;
-  return size;
+  return 0;
 }
 
 }  // namespace
@@ -70,7 +31,7 @@ unsigned wtf8_from_utf16(const char16_t* units, unsigned count, char* out) {
       code_point = 0x10000 + ((code_point - 0xD800) << 10) + (units[i + 1] - 0xDC00);
       ++i;
     }
-    written += put_code_point(code_point, out + written);
+    written += encode_utf8(code_point, out + written);
   }
   return written;
 }
