@@ -645,7 +645,10 @@ class JobControl(unittest.TestCase):
                 wait_for(lambda: all("\n%s\n" % mark in shell.screen_text() for mark in marks),
                          TIMEOUT, "the shell's output")
                 shell.type(kill)
-                shell.wait_for_state(pid, (None,), "the job to end")
+                # Ended is dead: bash now and then collects a job it continued to take a
+                # hangup only later, and a plain program that stops and dies the same way
+                # stays a zombie just as long.
+                shell.wait_for_state(pid, (None, "Z"), "the job to end")
                 self.assert_shell_screen_untouched(shell, marks, modes)
 
     def test_a_job_stopped_as_a_whole_comes_back_with_one_fg(self):
