@@ -1,6 +1,8 @@
 // The run's file, read through the browser's own stream of it (File.stream()) as the
-// drawing asks, never whole: one read is always on its way, asked for as soon as the last
-// one came, so that the browser reads while the program draws what came.
+// drawing asks, never whole: readsAhead reads are always on their way, asked for as soon as
+// one came, so that the browser reads while the program draws what came. Firefox answers a
+// read with about 46 KiB whatever the buffer, so a read per answer would leave its stream
+// idle each time the program draws.
 //
 // A BYOB reader reads into two buffers of the page's, in turn, used again for every read;
 // the default reader hands a new chunk each time (Firefox's takes twice as long as its
@@ -35,15 +37,15 @@ const fileReader = {
   spare: [],
   // What the last read brought and the program has not yet taken.
   leftover: null,
-  // The read on its way: a promise of {reader, done, bytes} or {reader, error}.
-  pending: null,
-  pendingSince: 0,
+  // The reads on their way, oldest first, each {since, promise, settle}: its promise settles
+  // to {reader, done, bytes} or {reader, error}, or to {} when the run stops waiting for it;
+  // since is when it was asked for, 0 once answered.
+  inFlight: [],
+  readsAhead: 2,
   ended: false,
   failure: 0,
   // Set when the run stops reading (Esc): the read it waits for then ends at once.
   stopped: false,
-  // Ends the wait for the read on its way, for a reader given up or a run stopped.
-  wake: null,
   watchdog: 0,
   // Told each time more of the file was read.
   onProgress: () => {},
@@ -59,12 +61,13 @@ const fileReader = {
     this.stopped = false;
   },
 
-  // Lets go of the reader and its read on its way; a late answer of theirs is ignored.
+  // Lets go of the reader and its reads on their way; a late answer of theirs is ignored,
+  // and the wait for the oldest ends at once.
   drop() {
     if (this.reader) this.reader.cancel().catch(() => {});
     this.reader = null;
-    this.pending = null;
-    this.pendingSince = 0;
+    for (const entry of this.inFlight) entry.settle({});
+    this.inFlight = [];
     this.leftover = null;
     clearInterval(this.watchdog);
     this.watchdog = 0;
@@ -73,7 +76,6 @@ const fileReader = {
   stop() {
     this.stopped = true;
     this.drop();
-    if (this.wake) this.wake({});
   },
 
   // A reader from the byte the drawing has reached.
@@ -93,35 +95,41 @@ const fileReader = {
     } else {
       read = reader.read();
     }
-    const since = performance.now();
-    this.pendingSince = since;
-    this.pending = read.then(({done, value}) => ({reader, done, bytes: value}),
-      (error) => ({reader, error}));
-    // Answered, the read is no stall however long the program takes to ask for it.
-    this.pending.then(() => {
-      if (this.pendingSince === since) this.pendingSince = 0;
+    // One promise a read, settled straight from the read's answer: Firefox's 23,000 answers
+    // a GiB make every step on their way count.
+    const entry = {since: performance.now(), promise: null, settle: null};
+    entry.promise = new Promise((settle) => {
+      entry.settle = settle;
     });
+    read.then(
+        ({done, value}) => {
+          entry.since = 0;
+          entry.settle({reader, done, bytes: value});
+        },
+        (error) => {
+          entry.since = 0;
+          entry.settle({reader, error});
+        });
+    this.inFlight.push(entry);
   },
 
-  // Reads on with a new reader, waking the read that waits for the old one.
+  // As many reads on their way as keep the stream busy.
+  readAhead() {
+    while (this.inFlight.length < this.readsAhead) this.request();
+  },
+
+  // Reads on with a new reader, ending the wait for the old one's read.
   restart() {
     if (!this.reader) return;
     this.openReader();
-    if (this.wake) this.wake({});
   },
 
+  // Answered reads are no stall however long the program takes to ask for them.
   checkStall() {
-    if (!this.pendingSince || performance.now() - this.pendingSince < this.stallMs) return;
+    const oldest = this.inFlight[0];
+    if (!oldest || !oldest.since || performance.now() - oldest.since < this.stallMs) return;
     this.byobWorks = false;
     this.restart();
-  },
-
-  // Each wait has a promise of its own that nothing keeps once it has settled.
-  next() {
-    return new Promise((resolve) => {
-      this.wake = resolve;
-      this.pending.then(resolve);
-    });
   },
 
   // The first read comes at once: a file that cannot be read says so at the open.
@@ -129,7 +137,7 @@ const fileReader = {
     if (this.fileIsDirectory) return this.isDirectory;
     this.openReader();
     this.request();
-    const first = await this.pending;
+    const first = await this.inFlight[0].promise;
     if (!first.error) return this.opened;
     this.drop();
     // A file removed meanwhile. Browsers name other failures alike for different causes (a
@@ -145,11 +153,10 @@ const fileReader = {
     let filled = 0;
     while (filled < capacity && !this.stopped && !this.ended) {
       if (!this.leftover) {
-        if (!this.pending) this.request();
-        const result = await this.next();
-        this.wake = null;
+        this.readAhead();
+        const result = await this.inFlight[0].promise;
         if (this.stopped || result.reader !== this.reader) continue;
-        this.pending = null;
+        this.inFlight.shift();
         if (result.error) {
           this.ended = true;
           this.drop();
@@ -163,7 +170,7 @@ const fileReader = {
           break;
         }
         this.leftover = result.bytes;
-        this.request();
+        this.readAhead();
       }
       const count = Math.min(this.leftover.length, capacity - filled);
       new Uint8Array(memory.buffer, address + filled, count).set(this.leftover.subarray(0, count));
