@@ -12,6 +12,7 @@
 #include "file_progress.h"
 #include "key_state.h"
 #include "loop.h"
+#include "system_words.h"
 #include "wtf8.h"
 
 namespace {
@@ -22,6 +23,7 @@ const unsigned slot_size = 1024 * 1024;
 struct Slot {
   unsigned count;  // 0: the data ends here
   bool failed;
+  DWORD error;
   alignas(64) unsigned char bytes[slot_size];
 };
 
@@ -40,6 +42,10 @@ struct File {
   bool lent;
   bool ended;
   bool read_failed;
+  // The system's error for a failed open or read that its result does not say all of,
+  // and its words.
+  DWORD failure;
+  char failure_words[160];
   const char* name;
   unsigned long long size;  // 0: nothing to show progress against
   unsigned long long read;
@@ -74,6 +80,7 @@ DWORD WINAPI read_ahead(void*) {
     slot.count = delivered ? got : 0;
     slot.failed = !delivered && error != ERROR_BROKEN_PIPE && error != ERROR_PIPE_NOT_CONNECTED &&
                   error != ERROR_HANDLE_EOF;
+    slot.error = error;
     InterlockedIncrement(&file.filled);
     wake(&file.viewer_sleeps, file.slot_filled);
     if (slot.count == 0) return 0;
@@ -122,7 +129,9 @@ FileOpenResult file_open(const char* name) {
       CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                   nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file.handle == INVALID_HANDLE_VALUE) {
-    const FileOpenResult why = open_failure(GetLastError(), path);
+    const DWORD error = GetLastError();
+    const FileOpenResult why = open_failure(error, path);
+    if (why == file_open_failed) file.failure = error;
     HeapFree(GetProcessHeap(), 0, wide);
     return why;
   }
@@ -170,6 +179,7 @@ unsigned file_next_bytes(const unsigned char** bytes) {
   if (slot.count == 0) {
     file.ended = true;
     file.read_failed = slot.failed;
+    if (slot.failed) file.failure = slot.error;
     return 0;
   }
   file.lent = true;
@@ -188,8 +198,18 @@ int file_percent_read() {
   return done < 100 ? static_cast<int>(done) : 100;
 }
 
-// The open results say what the viewer needs; no words beyond them yet.
+// Windows' own words for a failure the open's result does not name, in English as the
+// program's other messages are, else in the system's language.
 unsigned file_failure_words(const char** words) {
-  *words = "";
-  return 0;
+  *words = file.failure_words;
+  if (file.failure == 0) return 0;
+  char16_t message[256];
+  const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  wchar_t* out = reinterpret_cast<wchar_t*>(message);
+  const DWORD capacity = sizeof message / sizeof message[0];
+  DWORD length =
+      FormatMessageW(flags, nullptr, file.failure, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
+                     out, capacity, nullptr);
+  if (length == 0) length = FormatMessageW(flags, nullptr, file.failure, 0, out, capacity, nullptr);
+  return system_words(message, length, file.failure_words, sizeof file.failure_words);
 }

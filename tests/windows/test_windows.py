@@ -24,7 +24,6 @@ INSTALLER = os.environ.get("WINDOWS_INSTALLER", "")
 # Preloaded into Wine, whose reads are the C library's: a disk with a bad sector.
 FAILING_READ = os.environ.get("FAILING_READ", "")
 CANNOT_READ = program_text("cannot_read").decode("cp437")
-READ_FAILED = program_text("read_failed").decode("cp437")
 TIMEOUT = 60
 CANNOT_OPEN = program_text("cannot_open").decode("cp437")
 NOT_FOUND = program_text("not_found").decode("cp437")
@@ -324,6 +323,20 @@ class FileKinds(WineTestCase):
         window.keys("Escape")
         self.assertEqual(self.wait_exit(process), 0)
 
+    def test_a_failure_without_a_name_of_its_own_is_said_in_the_systems_words(self):
+        # The pipe's one instance is taken by the first run: the second cannot open it.
+        self.serve_pipe("quarvel-busy", b"\0\1" * 100, 20)
+        first = self.start(r"\\.\pipe\quarvel-busy")
+        window = self.picture_window(first)
+        result = self.wine.run(PROGRAM, r"\\.\pipe\quarvel-busy")
+        self.assertEqual(result.returncode, 1)
+        # ERROR_PIPE_BUSY, as Wine and as Windows say it.
+        self.assertIn(result.stderr.decode("cp437"),
+                      [CANNOT_OPEN + r"\\.\pipe\quarvel-busy: " + words + "\r\n"
+                       for words in ("pipe busy", "all pipe instances are busy")])
+        window.keys("Escape")
+        self.assertEqual(self.wait_exit(first), 0)
+
     def test_a_read_that_fails_keeps_the_picture_then_says_so(self):
         if not FAILING_READ:
             self.skipTest("no failing_read library")
@@ -338,8 +351,10 @@ class FileKinds(WineTestCase):
         self.assertEqual(self.error_text(), "", "said before the picture went")
         window.keys("space")
         self.assertEqual(self.wait_exit(process), 1)
+        # Wine reports the failed read(2) as ERROR_NOT_READY, and says it in its own words
+        # (Windows' would be "the device is not ready").
         self.assertEqual(self.error_text(),
-                         CANNOT_READ + windows_path(path) + READ_FAILED + "\r\n")
+                         CANNOT_READ + windows_path(path) + ": not ready\r\n")
 
     def test_others_may_write_and_delete_the_file_while_it_is_shown(self):
         path = self.files.write("shared.raw", b"\0\5" * 100)
