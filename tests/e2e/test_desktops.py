@@ -191,8 +191,7 @@ class XScreens(unittest.TestCase):
                     try:
                         run.find_window()
                         expected = expected_indices(data)
-                        wait_for(lambda: run.picture_indices_match(expected) is None, 20,
-                                 "the whole picture")
+                        run.wait_for_picture(expected, 20, "the whole picture")
                         run.key("space")
                         self.assertEqual(run.wait_exit(), 0)
                         self.assertEqual(run.console_text(), "")

@@ -34,7 +34,7 @@ class Pictures(unittest.TestCase):
             viewer.find_window()
             self.assertEqual(viewer.window_size(), (960, 600))
             expected = expected_indices(data)
-            wait_for(lambda: viewer.picture_indices_match(expected) is None, 10, "the whole picture")
+            viewer.wait_for_picture(expected, 10, "the whole picture")
             self.assertIsNone(viewer.picture_indices_match(expected))
             self.assertEqual(viewer.title(), f"QUARVEL - {self.files.path(name)}")
             viewer.key("space")
@@ -73,7 +73,7 @@ class Pictures(unittest.TestCase):
             viewer.find_window()
             # The last screenful of pairs lands on every place, starting where the count says.
             expected = expected_indices(tail, first_pair=(size - len(tail)) // 2)
-            wait_for(lambda: viewer.picture_indices_match(expected) is None, 300, "the 5 GiB drawing")
+            viewer.wait_for_picture(expected, 300, "the 5 GiB drawing")
             viewer.key("a")
             self.assertEqual(viewer.wait_exit(), 0)
         finally:
@@ -198,7 +198,7 @@ class BadInput(unittest.TestCase):
         try:
             viewer.find_window()
             expected = expected_indices(data)
-            wait_for(lambda: viewer.picture_indices_match(expected) is None, 10, "the picture")
+            viewer.wait_for_picture(expected, 10, "the picture")
             viewer.key("space")
             self.assertEqual(viewer.wait_exit(), 0)
         finally:
@@ -223,7 +223,7 @@ class BadInput(unittest.TestCase):
             viewer.find_window()
             writer.join(timeout=20)
             expected = expected_indices(data)
-            wait_for(lambda: viewer.picture_indices_match(expected) is None, 10, "the fifo's picture")
+            viewer.wait_for_picture(expected, 10, "the fifo's picture")
             self.assertEqual(viewer.title(), f"QUARVEL - {path}")
             viewer.key("space")
             self.assertEqual(viewer.wait_exit(), 0)
@@ -238,7 +238,7 @@ class BadInput(unittest.TestCase):
             try:
                 viewer.find_window()
                 black = bytearray(PIXELS)
-                wait_for(lambda: viewer.picture_indices_match(black) is None, 10, "a black window")
+                viewer.wait_for_picture(black, 10, "a black window")
                 viewer.key("a")
                 viewer.process.send_signal(signal.SIGINT)
                 time.sleep(0.5)
@@ -261,8 +261,7 @@ class BadInput(unittest.TestCase):
                 fifo.flush()
                 # The writer keeps the fifo open and sends no more.
                 expected = expected_indices(data)
-                wait_for(lambda: viewer.picture_indices_match(expected) is None, 5,
-                         "the whole screen the fifo gave")
+                viewer.wait_for_picture(expected, 5, "the whole screen the fifo gave")
                 viewer.key("Escape")
                 self.assertEqual(viewer.wait_exit(), 0)
             finally:

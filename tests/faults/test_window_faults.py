@@ -57,8 +57,7 @@ class Data(unittest.TestCase):
                 try:
                     run.find_window()
                     expected = expected_indices(data[:good_bytes])
-                    wait_for(lambda: run.picture_indices_match(expected) is None, 10,
-                             "the picture read before the error")
+                    run.wait_for_picture(expected, 10, "the picture read before the error")
                     time.sleep(0.3)
                     self.assertIsNone(run.process.poll(), "the picture is not held")
                     run.key("space")
@@ -102,8 +101,7 @@ class Data(unittest.TestCase):
                              FAILING_READ_AFTER="128000", FAILING_READ_HOW="stall")
                 try:
                     run.find_window()
-                    wait_for(lambda: run.picture_indices_match(expected) is None, 10,
-                             "the picture read before the read that stalls")
+                    run.wait_for_picture(expected, 10, "the picture read before the read that stalls")
                     leave(run)
                     self.assertEqual(run.wait_exit(), status)
                     self.assertEqual(run.console_text(), said)
@@ -128,7 +126,7 @@ class Data(unittest.TestCase):
             try:
                 run.find_window()
                 expected = expected_indices(data)
-                wait_for(lambda: run.picture_indices_match(expected) is None, 10, "the picture")
+                run.wait_for_picture(expected, 10, "the picture")
                 run.key("space")
                 self.assertEqual(run.wait_exit(), 0)
                 self.assertEqual(run.console_text(), "")

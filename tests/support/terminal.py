@@ -150,15 +150,43 @@ exec sleep 600
 """
 
 
-class Pane:
+class InTmux:
+    """What a tmux pane of its own server offers a test, whatever runs in it: its screen,
+    its keys, and the files left in its directory."""
+
+    def __init__(self, test, columns, rows):
+        self.terminal = Tmux(columns, rows)
+        test.addCleanup(self.terminal.stop)
+        self.directory = self.terminal.directory
+
+    def read_file(self, name):
+        try:
+            with open(os.path.join(self.directory, name)) as f:
+                return f.read().strip()
+        except FileNotFoundError:
+            return None
+
+    def screen_text(self):
+        return self.terminal.capture()
+
+    def show(self, variable):
+        return self.terminal.show(variable)
+
+    def send(self, *keys):
+        self.terminal.send(*keys)
+
+    def wait_for_graphics(self):
+        wait_for(lambda: self.show("alternate_on") == "1", TIMEOUT, "the alternate screen")
+        wait_for(lambda: UPPER_HALF_BLOCK in self.screen_text(), TIMEOUT, "the first frame")
+
+
+class Pane(InTmux):
     """quarvel FILE in a tmux pane of its own server, under sh with or without job control,
     with no display unless the test names one in env."""
 
     def __init__(self, test, file_name, columns=80, rows=25, colorterm="truecolor",
                  job_control=False, **env):
-        self.terminal = Tmux(columns, rows)
-        test.addCleanup(self.close)
-        self.directory = self.terminal.directory
+        super().__init__(test, columns, rows)
         script = os.path.join(self.directory, "pane.sh")
         with open(script, "w") as out:
             out.write(PANE_SCRIPT)
@@ -175,24 +203,8 @@ class Pane:
     def close(self):
         self.terminal.stop()
 
-    def read_file(self, name):
-        try:
-            with open(os.path.join(self.directory, name)) as f:
-                return f.read().strip()
-        except FileNotFoundError:
-            return None
-
     def cells(self):
         return parse_capture(self.terminal.capture(colours=True, trailing_spaces=True))
-
-    def screen_text(self):
-        return self.terminal.capture()
-
-    def show(self, variable):
-        return self.terminal.show(variable)
-
-    def send(self, *keys):
-        self.terminal.send(*keys)
 
     def send_bytes(self, data):
         self.terminal.send_bytes(data)
@@ -210,10 +222,6 @@ class Pane:
             if time.monotonic() > deadline:
                 raise AssertionError("picture never shown: " + differences(expected, shown))
             time.sleep(0.05)
-
-    def wait_for_graphics(self):
-        wait_for(lambda: self.show("alternate_on") == "1", TIMEOUT, "the alternate screen")
-        wait_for(lambda: UPPER_HALF_BLOCK in self.screen_text(), TIMEOUT, "the first frame")
 
     def running(self):
         return self.read_file("status") is None
@@ -261,15 +269,13 @@ def process_state(pid):
         return None
 
 
-class Shell:
+class Shell(InTmux):
     """An interactive shell with job control (bash) in a tmux pane of its own server, as a
     user has one: commands are typed in, and what they start is followed through /proc and
     the files they leave in the pane's directory. No display, unless env names one."""
 
     def __init__(self, test, columns=80, rows=25, **env):
-        self.terminal = Tmux(columns, rows)
-        test.addCleanup(self.terminal.stop)
-        self.directory = self.terminal.directory
+        super().__init__(test, columns, rows)
         settings = {"QUARVEL": quarvel(), "COLORTERM": "truecolor", "PS1": "$ ",
                     "HISTFILE": "/dev/null"}
         settings.update(env)
@@ -284,9 +290,6 @@ class Shell:
         self.terminal.command("send-keys", "-t", "0", "-l", line)
         self.terminal.send("Enter")
 
-    def send(self, *keys):
-        self.terminal.send(*keys)
-
     def start(self, command):
         """Types a command line that runs quarvel with the arguments in command (a string for
         the shell, such as "FILE &") as a job of its own; returns its pid."""
@@ -295,13 +298,6 @@ class Shell:
         self.type("sh -c 'echo $$ > %s.new && mv %s.new %s && exec \"$QUARVEL\" \"$@\"' quarvel %s"
                   % (name, name, name, command))
         return int(wait_for(lambda: self.read_file(name), TIMEOUT, "the job to start"))
-
-    def read_file(self, name):
-        try:
-            with open(os.path.join(self.directory, name)) as f:
-                return f.read().strip()
-        except FileNotFoundError:
-            return None
 
     def remove_file(self, name):
         try:
@@ -317,19 +313,9 @@ class Shell:
         text = wait_for(lambda: self.read_file(name), TIMEOUT, "stty")
         return re.sub(r"rows \d+; columns \d+; ", "", text)
 
-    def screen_text(self):
-        return self.terminal.capture()
-
-    def show(self, variable):
-        return self.terminal.show(variable)
-
     def wait_for_state(self, pid, states, what):
         """Waits until the process's state is one of states (None: gone)."""
         return wait_for(lambda: process_state(pid) in states or None, TIMEOUT, what)
-
-    def wait_for_graphics(self):
-        wait_for(lambda: self.show("alternate_on") == "1", TIMEOUT, "the alternate screen")
-        wait_for(lambda: UPPER_HALF_BLOCK in self.screen_text(), TIMEOUT, "the first frame")
 
     def wait_for_prompt_screen(self):
         """Waits until the shell's screen is back: the alternate screen left, the cursor

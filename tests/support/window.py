@@ -284,6 +284,21 @@ class Viewer:
                             f"expected index {index} = {palette[index]}")
         return None
 
+    def wait_for_picture(self, expected, timeout, what):
+        """Waits until the window shows the expected picture; a time-out says the last
+        difference seen."""
+        difference = None
+
+        def shown():
+            nonlocal difference
+            difference = self.picture_indices_match(expected)
+            return difference is None
+
+        try:
+            wait_for(shown, timeout, what)
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}: {difference}") from None
+
     def wait_exit(self, timeout=10):
         try:
             return self.process.wait(timeout=timeout)
