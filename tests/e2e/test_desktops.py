@@ -15,7 +15,7 @@ import unittest
 from support.files import Files, random_bytes
 from support.program import PALETTE, expected_indices
 from support.wait import wait_for
-from support.window import Viewer, Weston, Xvfb, parse_xwd
+from support.window import Viewer, Weston, Xvfb, parse_xwd, show_then_end
 
 NOWHERE = "QUARVEL: nowhere to show the picture: "
 # Built without X11, the program cannot ask the X server for its colours or its reasons:
@@ -187,16 +187,7 @@ class XScreens(unittest.TestCase):
             with self.subTest(depth=depth):
                 xvfb = Xvfb(f"1280x1024x{depth}")
                 try:
-                    run = Viewer(xvfb, path)
-                    try:
-                        run.find_window()
-                        expected = expected_indices(data)
-                        run.wait_for_picture(expected, 20, "the whole picture")
-                        run.key("space")
-                        self.assertEqual(run.wait_exit(), 0)
-                        self.assertEqual(run.console_text(), "")
-                    finally:
-                        run.kill()
+                    self.assertEqual(show_then_end(xvfb, path, data, 20), (0, ""))
                 finally:
                     xvfb.stop()
 

@@ -10,7 +10,7 @@ import unittest
 from support.files import Files, random_bytes
 from support.program import PIXELS, expected_indices
 from support.wait import wait_for
-from support.window import Viewer, Xvfb
+from support.window import Viewer, Xvfb, show_then_end
 
 xvfb = None
 
@@ -194,15 +194,7 @@ class BadInput(unittest.TestCase):
     def test_a_read_only_file_is_shown_like_any_other(self):
         data = random_bytes(3000, 8)
         path = self.files.write("readonly.raw", data, mode=0o444)
-        viewer = Viewer(xvfb, path, user=65534)
-        try:
-            viewer.find_window()
-            expected = expected_indices(data)
-            viewer.wait_for_picture(expected, 10, "the picture")
-            viewer.key("space")
-            self.assertEqual(viewer.wait_exit(), 0)
-        finally:
-            viewer.kill()
+        self.assertEqual(show_then_end(xvfb, path, data, user=65534)[0], 0)
 
     def test_a_fifo_is_drawn_until_its_writer_closes(self):
         path = self.files.path("fifo")

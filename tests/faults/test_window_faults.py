@@ -19,7 +19,7 @@ from support.files import Files, random_bytes
 from support.program import expected_indices
 from support.wait import wait_for
 from support.terminal import TIMEOUT, Pane
-from support.window import Viewer, Window, Xvfb
+from support.window import Viewer, Window, Xvfb, show_then_end
 
 FAILING_READ = os.path.abspath(os.environ["FAILING_READ"])
 xvfb = None
@@ -122,16 +122,7 @@ class Data(unittest.TestCase):
 
             data = wait_for(arguments, 10, "the holder's arguments")
             self.assertEqual(os.stat(path).st_size, 0)
-            run = Viewer(xvfb, path)
-            try:
-                run.find_window()
-                expected = expected_indices(data)
-                run.wait_for_picture(expected, 10, "the picture")
-                run.key("space")
-                self.assertEqual(run.wait_exit(), 0)
-                self.assertEqual(run.console_text(), "")
-            finally:
-                run.kill()
+            self.assertEqual(show_then_end(xvfb, path, data), (0, ""))
         finally:
             holder.kill()
             holder.wait()

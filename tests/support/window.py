@@ -9,7 +9,7 @@ import struct
 import subprocess
 import tempfile
 
-from support.program import HEIGHT, PALETTE, WIDTH, quarvel
+from support.program import HEIGHT, PALETTE, WIDTH, expected_indices, quarvel
 from support.wait import wait_for
 
 
@@ -321,3 +321,17 @@ class Viewer:
         if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
+
+
+def show_then_end(xvfb, path, data, timeout=10, **options):
+    """Runs quarvel on path in a window until it shows the picture data gives, then ends the
+    hold with a key; returns the exit code and what it said on its console. options go to
+    Viewer."""
+    viewer = Viewer(xvfb, path, **options)
+    try:
+        viewer.find_window()
+        viewer.wait_for_picture(expected_indices(data), timeout, "the whole picture")
+        viewer.key("space")
+        return viewer.wait_exit(), viewer.console_text()
+    finally:
+        viewer.kill()
