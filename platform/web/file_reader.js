@@ -37,13 +37,16 @@ const fileReader = {
   spare: [],
   // What the last read brought and the program has not yet taken.
   leftover: null,
-  // The reads on their way, oldest first, each {since, promise, settle}: its promise settles
-  // to {reader, done, bytes} or {reader, error}, or to {} when the run stops waiting for it;
-  // since is when it was asked for, 0 once answered.
+  // The reads on their way, oldest first, each {since, result, promise, settle}: result is
+  // {done, bytes} or {error} once the read is answered, null before; the promise settles
+  // when it is answered or the run stops waiting for it; since is when it was asked for,
+  // 0 once answered.
   inFlight: [],
   readsAhead: 2,
   ended: false,
   failure: 0,
+  // The search for a failed read's reason, while it goes on.
+  findingWhy: null,
   // Set when the run stops reading (Esc): the read it waits for then ends at once.
   stopped: false,
   watchdog: 0,
@@ -58,6 +61,7 @@ const fileReader = {
     this.delivered = 0;
     this.ended = false;
     this.failure = 0;
+    this.findingWhy = null;
     this.stopped = false;
   },
 
@@ -66,7 +70,7 @@ const fileReader = {
   drop() {
     if (this.reader) this.reader.cancel().catch(() => {});
     this.reader = null;
-    for (const entry of this.inFlight) entry.settle({});
+    for (const entry of this.inFlight) entry.settle();
     this.inFlight = [];
     this.leftover = null;
     clearInterval(this.watchdog);
@@ -97,19 +101,16 @@ const fileReader = {
     }
     // One promise a read, settled straight from the read's answer: Firefox's 23,000 answers
     // a GiB make every step on their way count.
-    const entry = {since: performance.now(), promise: null, settle: null};
+    const entry = {since: performance.now(), result: null, promise: null, settle: null};
     entry.promise = new Promise((settle) => {
       entry.settle = settle;
     });
-    read.then(
-        ({done, value}) => {
-          entry.since = 0;
-          entry.settle({reader, done, bytes: value});
-        },
-        (error) => {
-          entry.since = 0;
-          entry.settle({reader, error});
-        });
+    const answer = (result) => {
+      entry.since = 0;
+      entry.result = result;
+      entry.settle();
+    };
+    read.then(({done, value}) => answer({done, bytes: value}), (error) => answer({error}));
     this.inFlight.push(entry);
   },
 
@@ -137,7 +138,9 @@ const fileReader = {
     if (this.fileIsDirectory) return this.isDirectory;
     this.openReader();
     this.request();
-    const first = await this.inFlight[0].promise;
+    const head = this.inFlight[0];
+    await head.promise;
+    const first = head.result || {};
     if (!first.error) return this.opened;
     this.drop();
     // A file removed meanwhile. Browsers name other failures alike for different causes (a
@@ -146,21 +149,26 @@ const fileReader = {
     return this.openFailed;
   },
 
-  // Copies what the reads bring into the program's memory until the room is full or the
-  // file ends; the count, 0 at the end or once the run stopped reading, or a failure.
-  async readInto(memory, address, capacity) {
-    if (this.failure) return this.failure;
+  // Copies what the reads have brought into the program's memory, as much as fits, at once:
+  // the count, 0 at the end or once the run stopped reading, or a failure; null when nothing
+  // has come yet and the file goes on. The program draws what came while the browser reads
+  // on, so the reads on their way are asked for again first.
+  take(memory, address, capacity) {
+    if (this.stopped) return 0;
     let filled = 0;
-    while (filled < capacity && !this.stopped && !this.ended) {
+    while (filled < capacity && !this.ended) {
       if (!this.leftover) {
-        this.readAhead();
-        const result = await this.inFlight[0].promise;
-        if (this.stopped || result.reader !== this.reader) continue;
+        const head = this.inFlight[0];
+        if (!head || !head.result) break;
         this.inFlight.shift();
+        const result = head.result;
         if (result.error) {
           this.ended = true;
           this.drop();
-          this.failure = await this.whyFailed();
+          this.findingWhy = this.whyFailed().then((failure) => {
+            this.failure = failure;
+            this.findingWhy = null;
+          });
           break;
         }
         if (result.done) {
@@ -183,10 +191,23 @@ const fileReader = {
         this.leftover = null;
       }
     }
-    if (this.stopped) return 0;
-    this.onProgress();
-    if (filled === 0 && this.failure) return this.failure;
-    return filled;
+    if (filled !== 0) {
+      this.onProgress();
+      return filled;
+    }
+    if (this.failure) return this.failure;
+    if (this.ended && !this.findingWhy) return 0;
+    if (!this.ended) this.readAhead();
+    return null;
+  },
+
+  // The same, waiting for the next read's answer when nothing has come yet.
+  async readInto(memory, address, capacity) {
+    for (;;) {
+      const taken = this.take(memory, address, capacity);
+      if (taken !== null) return taken;
+      await (this.findingWhy || this.inFlight[0].promise);
+    }
   },
 
   // A stream says only that it failed. Chromium refuses to read a file changed since it

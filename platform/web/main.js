@@ -68,7 +68,8 @@ const page = {
         picture_done: () => {
           picture.hold();
           this.showProgress(true);
-          picture.label(`${this.shownName}: drawn, ${fileReader.progress()}% of the file; a key ends it`);
+          picture.label(
+              `${this.shownName}: drawn, ${fileReader.progress()}% of the file; a key ends it`);
           this.setState('holding');
         },
         text_shown: () => {
@@ -77,8 +78,9 @@ const page = {
           this.controls.hidden = false;
         },
         file_open: suspender.suspending(() => fileReader.open()),
-        file_read: suspender.suspending(
-          (address, capacity) => fileReader.readInto(memory(), address, capacity)),
+        file_read: suspender.suspendingUnlessReady(
+            (address, capacity) => fileReader.take(memory(), address, capacity),
+            (address, capacity) => fileReader.readInto(memory(), address, capacity)),
         key_wait: suspender.suspending(() => keys.wait()),
       },
     };
@@ -133,8 +135,8 @@ const page = {
     // Text or a link dropped is no file: nothing to run.
     if (event.dataTransfer.files.length === 0) return;
     const items = event.dataTransfer.items;
-    const entry = items && items.length > 0 && items[0].webkitGetAsEntry
-      ? items[0].webkitGetAsEntry() : null;
+    const entry =
+        items && items.length > 0 && items[0].webkitGetAsEntry ? items[0].webkitGetAsEntry() : null;
     this.start(Array.from(event.dataTransfer.files), Boolean(entry && entry.isDirectory));
   },
 
@@ -154,7 +156,8 @@ const page = {
   async load() {
     const instance = this.instantiate();
     if (!instance) {
-      this.needs.textContent = 'QUARVEL needs WebAssembly, which this browser does not run for this page.';
+      this.needs.textContent =
+          'QUARVEL needs WebAssembly, which this browser does not run for this page.';
       this.setState('unavailable');
       return;
     }

@@ -34,6 +34,19 @@ const suspender = {
     };
   },
 
+  // An import that answers at once when ready(...) has the answer (anything but null), and
+  // waits for wait(...)'s promise otherwise: a wait costs the module an unwind and a rewind.
+  suspendingUnlessReady(ready, wait) {
+    const waiting = this.suspending(wait);
+    return (...args) => {
+      if (this.state !== 'rewinding') {
+        const answer = ready(...args);
+        if (answer !== null) return answer;
+      }
+      return waiting(...args);
+    };
+  },
+
   // An export that may wait, as an async function.
   promising(name) {
     return async (...args) => {
