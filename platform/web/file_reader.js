@@ -4,8 +4,9 @@
 // read with about 46 KiB whatever the buffer, so a read per answer would leave its stream
 // idle each time the program draws.
 //
-// A BYOB reader reads into two buffers of the page's, in turn, used again for every read;
-// the default reader hands a new chunk each time (Firefox's takes twice as long as its
+// A BYOB reader reads into 1 MiB buffers of the page's, one for each read on its way and
+// one the program is taking from, used again and again; the default reader hands a new
+// chunk each time (Firefox's takes twice as long as its
 // BYOB reader, Chromium's is about as fast). Chromium's BYOB reader sometimes never
 // answers: a read that brings nothing for stallMs is given up, and the file is read on
 // from where it was with the default reader, which never stalled, for the rest of the
