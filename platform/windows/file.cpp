@@ -1,9 +1,11 @@
 // Files on Windows: a reader thread fills a ring of large buffers while the viewer draws
 // from the last one it was lent, so that a pipe with nothing to give, or a slow disk, never
 // stops the window: the viewer's wait for data sleeps on the window's messages too. The two
-// sides count the filled slots with interlocked operations and signal each other only when
-// the other side sleeps: every kernel object call is a trip to Wine's server, which a busy
-// machine makes slow.
+// sides count the filled slots with interlocked operations; a side that finds nothing to do
+// waits on a condition variable, which Wine serves in the process itself: an event would be
+// a trip to Wine's server for both sides on every wait, and the server has to share the
+// machine with both of them. Only data that takes longer than a frame to come is waited
+// for on an event among the window's messages.
 
 #include "../file.h"
 
@@ -17,7 +19,7 @@
 
 namespace {
 
-const LONG slot_count = 4;
+const LONG slot_count = 16;
 const unsigned slot_size = 1024 * 1024;
 
 struct Slot {
@@ -30,13 +32,15 @@ struct Slot {
 struct File {
   bool opened;
   HANDLE handle;
-  // Slots filled and not yet given back by the viewer, 0 to slot_count.
+  // Slots filled and not yet given back by the viewer, 0 to slot_count; changed under the
+  // lock, so that a side that waits on a condition misses no change.
   volatile LONG filled;
-  // Set when a side sleeps on its event, so that the other side wakes it.
+  SRWLOCK lock;
+  CONDITION_VARIABLE slot_filled;
+  CONDITION_VARIABLE slot_freed;
+  // Set while the viewer sleeps on slot_filled_event and the window's messages.
   volatile LONG viewer_sleeps;
-  volatile LONG reader_sleeps;
-  HANDLE slot_filled;
-  HANDLE slot_freed;
+  HANDLE slot_filled_event;
   unsigned next_to_fill;  // the reader's alone
   unsigned next_to_lend;
   bool lent;
@@ -57,17 +61,22 @@ File file;
 
 LONG filled_now() { return InterlockedCompareExchange(&file.filled, 0, 0); }
 
-void wake(volatile LONG* sleeps, HANDLE event) {
-  if (InterlockedExchange(sleeps, 0) != 0) SetEvent(event);
+// Adds change to the filled slots' count and wakes the other side if it waits for it.
+void count_slots(LONG change, CONDITION_VARIABLE* waiting) {
+  AcquireSRWLockExclusive(&file.lock);
+  InterlockedExchangeAdd(&file.filled, change);
+  ReleaseSRWLockExclusive(&file.lock);
+  WakeConditionVariable(waiting);
 }
 
 DWORD WINAPI read_ahead(void*) {
   for (;;) {
-    // Said before the last look, so that a slot freed meanwhile wakes the wait.
-    while (filled_now() == slot_count) {
-      InterlockedExchange(&file.reader_sleeps, 1);
-      if (filled_now() != slot_count) break;
-      WaitForSingleObject(file.slot_freed, INFINITE);
+    if (filled_now() == slot_count) {
+      AcquireSRWLockExclusive(&file.lock);
+      while (filled_now() == slot_count) {
+        SleepConditionVariableSRW(&file.slot_freed, &file.lock, INFINITE, 0);
+      }
+      ReleaseSRWLockExclusive(&file.lock);
     }
     Slot& slot = file.slots[file.next_to_fill];
     file.next_to_fill = (file.next_to_fill + 1) % slot_count;
@@ -81,8 +90,8 @@ DWORD WINAPI read_ahead(void*) {
     slot.failed = !delivered && error != ERROR_BROKEN_PIPE && error != ERROR_PIPE_NOT_CONNECTED &&
                   error != ERROR_HANDLE_EOF;
     slot.error = error;
-    InterlockedIncrement(&file.filled);
-    wake(&file.viewer_sleeps, file.slot_filled);
+    count_slots(1, &file.slot_filled);
+    if (InterlockedExchange(&file.viewer_sleeps, 0) != 0) SetEvent(file.slot_filled_event);
     if (slot.count == 0) return 0;
   }
 }
@@ -141,9 +150,11 @@ FileOpenResult file_open(const char* name) {
       size.QuadPart > 0) {
     file.size = static_cast<unsigned long long>(size.QuadPart);
   }
-  file.slot_filled = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  file.slot_freed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  const HANDLE reader = file.slot_filled != nullptr && file.slot_freed != nullptr
+  InitializeSRWLock(&file.lock);
+  InitializeConditionVariable(&file.slot_filled);
+  InitializeConditionVariable(&file.slot_freed);
+  file.slot_filled_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  const HANDLE reader = file.slot_filled_event != nullptr
                             ? CreateThread(nullptr, 64 * 1024, read_ahead, nullptr, 0, nullptr)
                             : nullptr;
   if (reader == nullptr) {
@@ -161,14 +172,22 @@ unsigned file_next_bytes(const unsigned char** bytes) {
   if (file.lent) {
     file.lent = false;
     file.next_to_lend = (file.next_to_lend + 1) % slot_count;
-    InterlockedDecrement(&file.filled);
-    wake(&file.reader_sleeps, file.slot_freed);
+    count_slots(-1, &file.slot_freed);
   }
-  // Mostly the next slot is filled already, and there is nothing to wait for.
+  // Mostly the next slot is filled already, or a disk fills it within moments.
+  if (filled_now() == 0) {
+    AcquireSRWLockExclusive(&file.lock);
+    while (filled_now() == 0 && SleepConditionVariableSRW(&file.slot_filled, &file.lock,
+                                                          loop_milliseconds_to_frame(), 0)) {
+    }
+    ReleaseSRWLockExclusive(&file.lock);
+  }
+  // Data slower than a frame: the frame is shown, and the wait goes on among the window's
+  // messages. Said before the last look, so that a slot filled meanwhile wakes the wait.
   while (filled_now() == 0) {
     InterlockedExchange(&file.viewer_sleeps, 1);
     if (filled_now() != 0) break;
-    loop_wait(file.slot_filled);
+    loop_wait(file.slot_filled_event);
     // Esc or closing the window ends a wait for data as the data's end would.
     if (filled_now() == 0 && keys_stop_requested()) {
       file.ended = true;

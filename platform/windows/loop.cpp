@@ -60,6 +60,11 @@ void loop_poll() {
   if (now >= loop.next_frame) present_frame(now);
 }
 
+DWORD loop_milliseconds_to_frame() {
+  const double left = loop.running ? loop.next_frame - seconds_now() : loop.frame_interval;
+  return left > 0 ? static_cast<DWORD>(left * 1000) + 1 : 0;
+}
+
 bool loop_wait(HANDLE object) {
   HANDLE objects[2];
   DWORD count = 0;

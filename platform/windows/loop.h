@@ -15,6 +15,10 @@ void loop_drawing_done();
 // The drawing's periodic work: the window's messages, and a frame when one is due.
 void loop_poll();
 
+// How long the viewer may wait for something else before the window needs it: until the
+// next frame is due, at most one frame's time.
+DWORD loop_milliseconds_to_frame();
+
 // Sleeps until the object (null for none) is signalled, a message or a break comes, or a
 // frame of what was drawn is due; handles the messages and the frame. True when the object
 // was signalled.
