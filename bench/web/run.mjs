@@ -3,7 +3,7 @@
 // cancels out. Makes its files in a scratch directory (deleted afterwards), prints one
 // table per browser and exits with 1 when a figure misses its target.
 //
-//   node bench/web/run.mjs --page build/web/quarvel.html [--runs 5] [--browser NAME] [--quick]
+//   node bench/web/run.mjs --page build/web/quarvel.html [--runs 9] [--browser NAME] [--quick]
 //       [--markdown FILE]
 //   --quick: small files and few runs, to check that the benchmark works (judges nothing)
 
@@ -17,7 +17,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const puppeteer = createRequire(path.join(here, '../../tests/web/package.json'))('puppeteer-core');
 
 const MIB = 1 << 20;
-const options = {page: null, runs: 5, quick: false, markdown: null, browsers: ['chromium', 'firefox']};
+const options = {page: null, runs: 9, quick: false, markdown: null, browsers: ['chromium', 'firefox']};
 for (let i = 2; i < process.argv.length; ++i) {
   const argument = process.argv[i];
   if (argument === '--quick') options.quick = true;
@@ -290,8 +290,8 @@ async function measure(name, files) {
     const page = await openPage(browser, pageUrl);
     await waitForState(page, 'text');
 
-    // Drawing against each way of reading, interleaved, medians; the fastest read is the
-    // reference.
+    // Drawing against each way of reading, interleaved; the fastest read by its median is
+    // the reference.
     const stash = await chooseForReading(page, files.big);
     const draws = [];
     const readTimes = Object.fromEntries(Object.keys(reads).map((way) => [way, []]));
@@ -309,10 +309,16 @@ async function measure(name, files) {
         seconds === null ? '-' : round(seconds, 3), `-${note}`, '-', '-', true);
       if (seconds !== null && (!fastest || seconds < fastest.seconds)) fastest = {way, seconds};
     }
-    const speed = fastest.seconds / median(draws);
+    // Each drawing against the fastest way's read in the same round: a slow spell of a
+    // shared machine then slows both sides of a ratio alike. The median of those ratios.
+    const paired = draws.flatMap((draw, i) => {
+      const read = readTimes[fastest.way][i];
+      return read === null ? [] : [read / draw];
+    });
+    const speed = median(paired);
     check(`${sizeName(plan.bigBytes)} drawn, median of ${plan.runs} (s)`, round(median(draws), 3),
-      `${round(fastest.seconds, 3)} fastest read: ${fastest.way}`, `${round(speed)} of its speed`,
-      '>= 0.9', speed >= 0.9);
+      `${round(fastest.seconds, 3)} fastest read: ${fastest.way}`,
+      `${round(speed)} of its speed (median of ${paired.length} rounds' ratios)`, '>= 0.9', speed >= 0.9);
 
     // The whole browser's peak resident memory while the page draws a file of many GiB,
     // against its peak while each way reads it plainly (no collection forced): interleaved,
