@@ -183,8 +183,21 @@ int wmain(int argc, wchar_t** argv) {
   append(whole, self, true);
   lstrcatW(whole, L" --inside ");
   lstrcatW(whole, line);
-  if (!CreateProcessW(self, whole, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                      &start, &process)) {
+  // Wine now and then fails to start a process on a new console under load (seen once in
+  // some hundred runs): the probe's own start is no part of what a test checks, so it is
+  // tried again, and a lasting failure says why.
+  bool started = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt != 0) Sleep(500);
+    started = CreateProcessW(self, whole, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                             nullptr, &start, &process) != FALSE;
+    if (!started) error = GetLastError();
+  }
+  if (!started) {
+    wchar_t why[64];
+    const int length = wsprintfW(why, L"console_probe: CreateProcess failed, error %lu\n", error);
+    write_utf8(GetStdHandle(STD_ERROR_HANDLE), why, length);
     return 101;
   }
   WaitForSingleObject(process.hProcess, INFINITE);
