@@ -6,11 +6,10 @@
 //
 // A BYOB reader reads into 1 MiB buffers of the page's, one for each read on its way and
 // one the program is taking from, used again and again; the default reader hands a new
-// chunk each time (Firefox's takes twice as long as its
-// BYOB reader, Chromium's is about as fast). Chromium's BYOB reader sometimes never
-// answers: a read that brings nothing for stallMs is given up, and the file is read on
-// from where it was with the default reader, which never stalled, for the rest of the
-// page's life.
+// chunk each time (Firefox's takes twice as long as its BYOB reader, Chromium's is about
+// as fast). Chromium's BYOB reader sometimes never answers: a read that brings nothing
+// for stallMs is given up, and the file is read on from where it was with the default
+// reader, which never stalled, for the rest of the page's life.
 const fileReader = {
   // The answers the program's file_open expects (3, access denied, is never given).
   opened: 0,
