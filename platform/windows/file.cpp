@@ -1,11 +1,12 @@
-// Files on Windows: a reader thread fills a ring of large buffers while the viewer draws
+// Files on Windows: reader threads fill a ring of large buffers while the viewer draws
 // from the last one it was lent, so that a pipe with nothing to give, or a slow disk, never
-// stops the window: the viewer's wait for data sleeps on the window's messages too. The two
-// sides count the filled slots with interlocked operations; a side that finds nothing to do
-// waits on a condition variable, which Wine serves in the process itself: an event would be
-// a trip to Wine's server for both sides on every wait, and the server has to share the
-// machine with both of them. Only data that takes longer than a frame to come is waited
-// for on an event among the window's messages.
+// stops the window: the viewer's wait for data sleeps on the window's messages too. Which
+// reader reads which chunk is read_schedule's; a regular file is read by two at once.
+// Changes are made under a lock, and a side that finds nothing to do waits on a condition
+// variable, which Wine serves in the process itself: an event would be a trip to Wine's
+// server for every side on every wait, and the server has to share the machine with all of
+// them. Only data that takes longer than a frame to come is waited for on an event among
+// the window's messages.
 
 #include "../file.h"
 
@@ -14,35 +15,44 @@
 #include "file_progress.h"
 #include "key_state.h"
 #include "loop.h"
+#include "read_schedule.h"
 #include "system_words.h"
 #include "wtf8.h"
 
 namespace {
 
-const LONG slot_count = 16;
-const unsigned slot_size = 1024 * 1024;
+// Under Wine each read costs a good deal besides its copy: fewer, larger reads draw a
+// cached file faster.
+const unsigned slot_count = 8;
+const unsigned slot_size = 2 * 1024 * 1024;
 
 struct Slot {
   unsigned count;  // 0: the data ends here
   bool failed;
   DWORD error;
+  // The data ends after this slot's count bytes.
+  bool last;
+  // The chunk in it, counted from 1 once it is filled; changed under the lock.
+  unsigned long long chunk;
   alignas(64) unsigned char bytes[slot_size];
 };
 
 struct File {
   bool opened;
   HANDLE handle;
-  // Slots filled and not yet given back by the viewer, 0 to slot_count; changed under the
-  // lock, so that a side that waits on a condition misses no change.
-  volatile LONG filled;
+  // The second reader's own handle, so that each has a place of its own in the file.
+  HANDLE second_handle;
   SRWLOCK lock;
+  ReadSchedule schedule;
+  // The chunks filled in the file's order, counted from the first; changed under the lock,
+  // so that a side that waits on a condition misses no change.
+  volatile LONG64 ready;
   CONDITION_VARIABLE slot_filled;
   CONDITION_VARIABLE slot_freed;
   // Set while the viewer sleeps on slot_filled_event and the window's messages.
   volatile LONG viewer_sleeps;
   HANDLE slot_filled_event;
-  unsigned next_to_fill;  // the reader's alone
-  unsigned next_to_lend;
+  unsigned long long next_to_lend;
   bool lent;
   bool ended;
   bool read_failed;
@@ -59,29 +69,50 @@ struct File {
 // All zero, so that the buffers take no room in the program's file.
 File file;
 
-LONG filled_now() { return InterlockedCompareExchange(&file.filled, 0, 0); }
-
-// Adds change to the filled slots' count and wakes the other side if it waits for it.
-void count_slots(LONG change, CONDITION_VARIABLE* waiting) {
-  AcquireSRWLockExclusive(&file.lock);
-  InterlockedExchangeAdd(&file.filled, change);
-  ReleaseSRWLockExclusive(&file.lock);
-  WakeConditionVariable(waiting);
+unsigned long long ready_now() {
+  return static_cast<unsigned long long>(InterlockedCompareExchange64(&file.ready, 0, 0));
 }
 
-DWORD WINAPI read_ahead(void*) {
-  for (;;) {
-    if (filled_now() == slot_count) {
-      AcquireSRWLockExclusive(&file.lock);
-      while (filled_now() == slot_count) {
-        SleepConditionVariableSRW(&file.slot_freed, &file.lock, INFINITE, 0);
-      }
-      ReleaseSRWLockExclusive(&file.lock);
-    }
-    Slot& slot = file.slots[file.next_to_fill];
-    file.next_to_fill = (file.next_to_fill + 1) % slot_count;
+// Claims the next chunk for a reader, waiting while its slot is still the viewer's;
+// false when this reader reads no more.
+bool claim_chunk(bool first_reader, unsigned long long* chunk) {
+  AcquireSRWLockExclusive(&file.lock);
+  ReadClaim claim;
+  while ((claim = read_claim(file.schedule, first_reader)) == wait_for_a_slot) {
+    SleepConditionVariableSRW(&file.slot_freed, &file.lock, INFINITE, 0);
+  }
+  if (claim == claim_next_chunk) *chunk = file.schedule.next_chunk++;
+  ReleaseSRWLockExclusive(&file.lock);
+  return claim == claim_next_chunk;
+}
+
+// Hands a filled slot to the viewer: the chunks in order up to the first still being read.
+void publish(Slot& slot, unsigned long long chunk) {
+  AcquireSRWLockExclusive(&file.lock);
+  slot.last = read_note(&file.schedule, chunk, slot.count, slot_size) && slot.count != 0;
+  slot.chunk = chunk + 1;
+  unsigned long long ready = ready_now();
+  while (file.slots[ready % slot_count].chunk == ready + 1) ++ready;
+  InterlockedExchange64(&file.ready, static_cast<LONG64>(ready));
+  ReleaseSRWLockExclusive(&file.lock);
+  WakeConditionVariable(&file.slot_filled);
+  if (InterlockedExchange(&file.viewer_sleeps, 0) != 0) SetEvent(file.slot_filled_event);
+}
+
+DWORD WINAPI read_ahead(void* second) {
+  const bool first_reader = second == nullptr;
+  const HANDLE handle = first_reader ? file.handle : file.second_handle;
+  unsigned long long chunk = 0;
+  while (claim_chunk(first_reader, &chunk)) {
+    Slot& slot = file.slots[chunk % slot_count];
     DWORD got = 0;
-    const BOOL ok = ReadFile(file.handle, slot.bytes, slot_size, &got, nullptr);
+    BOOL ok = TRUE;
+    if (read_seeks_to(file.schedule, chunk)) {
+      LARGE_INTEGER place;
+      place.QuadPart = static_cast<LONGLONG>(chunk * slot_size);
+      ok = SetFilePointerEx(handle, place, nullptr, FILE_BEGIN);
+    }
+    if (ok) ok = ReadFile(handle, slot.bytes, slot_size, &got, nullptr);
     const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
     // A message pipe's long message comes in parts; a pipe whose writer has gone, or has
     // disconnected it once all was read, ends as a file does.
@@ -90,10 +121,45 @@ DWORD WINAPI read_ahead(void*) {
     slot.failed = !delivered && error != ERROR_BROKEN_PIPE && error != ERROR_PIPE_NOT_CONNECTED &&
                   error != ERROR_HANDLE_EOF;
     slot.error = error;
-    count_slots(1, &file.slot_filled);
-    if (InterlockedExchange(&file.viewer_sleeps, 0) != 0) SetEvent(file.slot_filled_event);
-    if (slot.count == 0) return 0;
+    publish(slot, chunk);
   }
+  // The first reader's handle is the file's, closed with the process.
+  if (!first_reader) CloseHandle(handle);
+  return 0;
+}
+
+unsigned processor_count() {
+  SYSTEM_INFO system;
+  GetSystemInfo(&system);
+  return system.dwNumberOfProcessors;
+}
+
+// Starts the readers: a second one where the schedule shares chunks and the file can be
+// opened again for it. Both start once it is settled which reads what.
+bool start_readers() {
+  file.schedule = read_schedule(file.size, slot_size, slot_count, processor_count());
+  const HANDLE first =
+      CreateThread(nullptr, 64 * 1024, read_ahead, nullptr, CREATE_SUSPENDED, nullptr);
+  if (first == nullptr) return false;
+  if (file.schedule.shared_chunks != 0) {
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    file.second_handle = ReOpenFile(file.handle, GENERIC_READ, share, FILE_FLAG_SEQUENTIAL_SCAN);
+    const HANDLE second =
+        file.second_handle != INVALID_HANDLE_VALUE
+            ? CreateThread(nullptr, 64 * 1024, read_ahead, &file, CREATE_SUSPENDED, nullptr)
+            : nullptr;
+    if (second != nullptr) {
+      ResumeThread(second);
+      CloseHandle(second);
+    } else {
+      // The first reader reads the shared chunks too.
+      if (file.second_handle != INVALID_HANDLE_VALUE) CloseHandle(file.second_handle);
+      file.schedule.shared_chunks = 0;
+    }
+  }
+  ResumeThread(first);
+  CloseHandle(first);
+  return true;
 }
 
 FileOpenResult open_failure(DWORD error, const wchar_t* name) {
@@ -154,14 +220,10 @@ FileOpenResult file_open(const char* name) {
   InitializeConditionVariable(&file.slot_filled);
   InitializeConditionVariable(&file.slot_freed);
   file.slot_filled_event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  const HANDLE reader = file.slot_filled_event != nullptr
-                            ? CreateThread(nullptr, 64 * 1024, read_ahead, nullptr, 0, nullptr)
-                            : nullptr;
-  if (reader == nullptr) {
+  if (file.slot_filled_event == nullptr || !start_readers()) {
     CloseHandle(file.handle);
     return file_open_failed;
   }
-  CloseHandle(reader);
   file.opened = true;
   return file_opened;
 }
@@ -171,30 +233,39 @@ unsigned file_next_bytes(const unsigned char** bytes) {
   if (!file.opened || file.ended) return 0;
   if (file.lent) {
     file.lent = false;
-    file.next_to_lend = (file.next_to_lend + 1) % slot_count;
-    count_slots(-1, &file.slot_freed);
+    const bool last = file.slots[file.next_to_lend % slot_count].last;
+    ++file.next_to_lend;
+    AcquireSRWLockExclusive(&file.lock);
+    file.schedule.given_back = file.next_to_lend;
+    ReleaseSRWLockExclusive(&file.lock);
+    WakeAllConditionVariable(&file.slot_freed);
+    if (last) {
+      file.ended = true;
+      return 0;
+    }
   }
   // Mostly the next slot is filled already, or a disk fills it within moments.
-  if (filled_now() == 0) {
+  if (ready_now() == file.next_to_lend) {
     AcquireSRWLockExclusive(&file.lock);
-    while (filled_now() == 0 && SleepConditionVariableSRW(&file.slot_filled, &file.lock,
-                                                          loop_milliseconds_to_frame(), 0)) {
+    while (
+        ready_now() == file.next_to_lend &&
+        SleepConditionVariableSRW(&file.slot_filled, &file.lock, loop_milliseconds_to_frame(), 0)) {
     }
     ReleaseSRWLockExclusive(&file.lock);
   }
   // Data slower than a frame: the frame is shown, and the wait goes on among the window's
   // messages. Said before the last look, so that a slot filled meanwhile wakes the wait.
-  while (filled_now() == 0) {
+  while (ready_now() == file.next_to_lend) {
     InterlockedExchange(&file.viewer_sleeps, 1);
-    if (filled_now() != 0) break;
+    if (ready_now() != file.next_to_lend) break;
     loop_wait(file.slot_filled_event);
     // Esc or closing the window ends a wait for data as the data's end would.
-    if (filled_now() == 0 && keys_stop_requested()) {
+    if (ready_now() == file.next_to_lend && keys_stop_requested()) {
       file.ended = true;
       return 0;
     }
   }
-  const Slot& slot = file.slots[file.next_to_lend];
+  const Slot& slot = file.slots[file.next_to_lend % slot_count];
   if (slot.count == 0) {
     file.ended = true;
     file.read_failed = slot.failed;

@@ -206,6 +206,9 @@ class Pictures(WineTestCase):
             # Past 64000 pairs the drawing goes on over the top-left corner.
             ("wrap.raw", random_bytes(2 * (PIXELS + 5000), 2, visible=True)),
             ("Grüße ✓.raw", random_bytes(2 * 3000, 3, visible=True)),
+            # 2 MiB parts, which two readers read at once, and what lies past them, which the
+            # first reads alone: the last screen spans both, an odd byte at its end.
+            ("parts.raw", random_bytes(4 * (2 << 20) + 2 * 40000 + 1, 4, visible=True)),
         ]
         for name, data in cases:
             with self.subTest(name=name):
