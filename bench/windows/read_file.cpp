@@ -8,7 +8,7 @@
 
 namespace {
 
-unsigned char chunk[1024 * 1024];
+unsigned char chunk[2 * 1024 * 1024];
 
 }  // namespace
 
