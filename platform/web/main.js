@@ -63,7 +63,7 @@ const page = {
           this.controls.hidden = true;
           this.setState('drawing');
           picture.label(`${this.shownName}: being drawn`);
-          picture.start(() => this.showProgress());
+          picture.start(() => this.showProgress(), () => fileReader.delivered / 2);
         },
         picture_done: () => {
           picture.hold();

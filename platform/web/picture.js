@@ -1,7 +1,8 @@
 // The picture: a 320x200 canvas scaled by the largest whole factor of device pixels that
-// fits (below 1x, as much as fits, in a smaller window), and put on the canvas once per
-// animation frame while the drawing goes on. While the picture holds, no frame is asked
-// for.
+// fits (below 1x, as much as fits, in a smaller window), and put on the canvas on animation
+// frames while the drawing goes on: on every frame while it builds up by less than a
+// screen a frame, a few times a second while whole screens rush past. While the picture
+// holds, no frame is asked for.
 const picture = {
   width: 320,
   height: 200,
@@ -13,6 +14,14 @@ const picture = {
   drawing: false,
   // Shows the progress in the title.
   showProgress: () => {},
+  // The pixels drawn so far, and at the last time they were put on the canvas, and when.
+  pixelsDrawn: () => 0,
+  presentedPixels: 0,
+  presentedAt: 0,
+  // While whole screens are drawn between frames, each frame would only show another of
+  // them, and putting each on the canvas costs a browser that composites in software (as
+  // Firefox often does) a good part of the drawing's speed.
+  rushingMs: 100,
 
   // update() brings the pixels at the address up to date with the program's picture.
   attach(memory, pixelsAddress, update) {
@@ -37,12 +46,15 @@ const picture = {
     this.update();
     this.context.putImageData(this.pixels, 0, 0);
     this.showProgress();
+    this.presentedPixels = this.pixelsDrawn();
+    this.presentedAt = performance.now();
   },
 
   onFrame() {
     this.frame = 0;
     if (!this.drawing) return;
-    this.present();
+    const rushing = this.pixelsDrawn() - this.presentedPixels >= this.width * this.height;
+    if (!rushing || performance.now() - this.presentedAt >= this.rushingMs) this.present();
     this.frame = requestAnimationFrame(() => this.onFrame());
   },
 
@@ -51,8 +63,9 @@ const picture = {
     this.canvas.setAttribute('aria-label', text);
   },
 
-  start(showProgress) {
+  start(showProgress, pixelsDrawn) {
     this.showProgress = showProgress;
+    this.pixelsDrawn = pixelsDrawn;
     this.fit();
     this.canvas.hidden = false;
     this.drawing = true;

@@ -324,6 +324,43 @@ describe(`${browserName}: pictures`, () => {
     assert.equal(shown.rendering, 'pixelated');
     await page.close();
   });
+
+  // Each frame would show only another of the screens that rush past, and presenting every
+  // one costs a browser that composites in software much of the drawing's speed.
+  test('while whole screens rush past, the picture is put on the canvas a few times a second', async () => {
+    const {page} = await openPage(pageUrl, {before: (tab) => tab.evaluateOnNewDocument(() => {
+      window.presentedAt = [];
+      const put = CanvasRenderingContext2D.prototype.putImageData;
+      CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+        window.presentedAt.push(performance.now());
+        return put.apply(this, args);
+      };
+      window.stateAt = {};
+      window.framesAt = [];
+      const request = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (callback) => request((time) => {
+        window.framesAt.push(performance.now());
+        callback(time);
+      });
+      new MutationObserver(() => {
+        window.stateAt[document.documentElement.dataset.state] = performance.now();
+      }).observe(document, {subtree: true, attributes: true, attributeFilter: ['data-state']});
+    })});
+    await choose(page, sparseFixture('rushing.raw', 2 ** 30));
+    await waitForState(page, 'holding', 120000);
+    const {presentedAt, framesAt, stateAt} = await page.evaluate(
+      () => ({presentedAt: window.presentedAt, framesAt: window.framesAt, stateAt: window.stateAt}));
+    const during = (times) => times.filter((at) => at > stateAt.drawing && at < stateAt.holding);
+    const seconds = (stateAt.holding - stateAt.drawing) / 1000;
+    const presents = during(presentedAt).length;
+    const frames = during(framesAt).length;
+    assert.ok(seconds > 0.5, `drawn in ${seconds} s: too fast to tell`);
+    assert.ok(frames > 3 * presents, `${frames} frames, ${presents} presented`);
+    assert.ok(presents <= 12 * seconds + 1, `${presents} presented in ${seconds} s`);
+    await page.keyboard.press('a');
+    await waitForState(page, 'text');
+    await page.close();
+  });
 });
 
 describe(`${browserName}: keys`, () => {
