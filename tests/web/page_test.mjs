@@ -328,32 +328,28 @@ describe(`${browserName}: pictures`, () => {
   // Each frame would show only another of the screens that rush past, and presenting every
   // one costs a browser that composites in software much of the drawing's speed.
   test('while whole screens rush past, the picture is put on the canvas a few times a second', async () => {
+    // openPage counts the frames asked for; the pictures put on the canvas are counted here,
+    // and both are noted as the drawing starts and ends.
     const {page} = await openPage(pageUrl, {before: (tab) => tab.evaluateOnNewDocument(() => {
-      window.presentedAt = [];
+      window.presents = 0;
       const put = CanvasRenderingContext2D.prototype.putImageData;
       CanvasRenderingContext2D.prototype.putImageData = function (...args) {
-        window.presentedAt.push(performance.now());
+        ++window.presents;
         return put.apply(this, args);
       };
       window.stateAt = {};
-      window.framesAt = [];
-      const request = window.requestAnimationFrame.bind(window);
-      window.requestAnimationFrame = (callback) => request((time) => {
-        window.framesAt.push(performance.now());
-        callback(time);
-      });
       new MutationObserver(() => {
-        window.stateAt[document.documentElement.dataset.state] = performance.now();
+        window.stateAt[document.documentElement.dataset.state] =
+          {at: performance.now(), frames: window.framesRequested, presents: window.presents};
       }).observe(document, {subtree: true, attributes: true, attributeFilter: ['data-state']});
     })});
     await choose(page, sparseFixture('rushing.raw', 2 ** 30));
     await waitForState(page, 'holding', 120000);
-    const {presentedAt, framesAt, stateAt} = await page.evaluate(
-      () => ({presentedAt: window.presentedAt, framesAt: window.framesAt, stateAt: window.stateAt}));
-    const during = (times) => times.filter((at) => at > stateAt.drawing && at < stateAt.holding);
-    const seconds = (stateAt.holding - stateAt.drawing) / 1000;
-    const presents = during(presentedAt).length;
-    const frames = during(framesAt).length;
+    const {drawing, holding} = await page.evaluate(() => window.stateAt);
+    const seconds = (holding.at - drawing.at) / 1000;
+    // The picture put on the canvas as the hold begins is no frame's.
+    const presents = holding.presents - 1 - drawing.presents;
+    const frames = holding.frames - drawing.frames;
     assert.ok(seconds > 0.5, `drawn in ${seconds} s: too fast to tell`);
     assert.ok(frames > 3 * presents, `${frames} frames, ${presents} presented`);
     assert.ok(presents <= 12 * seconds + 1, `${presents} presented in ${seconds} s`);
