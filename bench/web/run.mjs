@@ -3,7 +3,7 @@
 // cancels out. Makes its files in a scratch directory (deleted afterwards), prints one
 // table per browser and exits with 1 when a figure misses its target.
 //
-//   node bench/web/run.mjs --page build/web/quarvel.html [--runs 9] [--browser NAME] [--quick]
+//   node bench/web/run.mjs --page build/web/quarvel.html [--runs 15] [--browser NAME] [--quick]
 //       [--markdown FILE]
 //   --quick: small files and few runs, to check that the benchmark works (judges nothing)
 
@@ -17,7 +17,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const puppeteer = createRequire(path.join(here, '../../tests/web/package.json'))('puppeteer-core');
 
 const MIB = 1 << 20;
-const options = {page: null, runs: 9, quick: false, markdown: null, browsers: ['chromium', 'firefox']};
+const options = {page: null, runs: 15, quick: false, markdown: null, browsers: ['chromium', 'firefox']};
 for (let i = 2; i < process.argv.length; ++i) {
   const argument = process.argv[i];
   if (argument === '--quick') options.quick = true;
@@ -29,9 +29,10 @@ for (let i = 2; i < process.argv.length; ++i) {
 }
 if (!options.page) throw new Error('bench: --page build/web/quarvel.html is needed');
 const plan = options.quick
-  ? {runs: 2, bigBytes: 16 * MIB, sparseBytes: 64 * MIB, holdMs: 500, openRuns: 3, memoryRuns: 1}
+  ? {runs: 2, bigBytes: 16 * MIB, sparseBytes: 64 * MIB, holdMs: 500, openRuns: 3, memoryRuns: 1,
+    settleMs: 50}
   : {runs: options.runs, bigBytes: 1024 * MIB, sparseBytes: 4096 * MIB, holdMs: 3000, openRuns: 21,
-    memoryRuns: 3};
+    memoryRuns: 3, settleMs: 500};
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quarvel-web-bench-'));
 const sizeName = (size) => (size >= 1024 * MIB ? `${size / 1024 / MIB} GiB` : `${size / MIB} MiB`);
@@ -209,6 +210,11 @@ async function chooseForReading(page, file) {
 
 const readSeconds = (page, stash, way) => page.evaluate(reads[way], stash, stallMs);
 
+async function settle(page) {
+  await page.evaluate(() => window.gc && window.gc());
+  await new Promise((resolve) => setTimeout(resolve, plan.settleMs));
+}
+
 // The resident memory of the whole browser, every process of it, sampled while work()
 // runs: its peak in KiB.
 async function peakResidentKiB(browser, work) {
@@ -291,13 +297,21 @@ async function measure(name, files) {
     await waitForState(page, 'text');
 
     // Drawing against each way of reading, interleaved; the fastest read by its median is
-    // the reference.
+    // the reference. What one measurement leaves behind (a GiB of chunks to collect, the
+    // browser's buffers) slows the next, so each round starts one step further along, each
+    // way follows each other alike, and each measurement starts after a collection (where
+    // the browser lets the page ask) and a pause.
     const stash = await chooseForReading(page, files.big);
     const draws = [];
     const readTimes = Object.fromEntries(Object.keys(reads).map((way) => [way, []]));
+    const steps = [...Object.keys(reads), 'draw'];
     for (let i = 0; i < plan.runs; ++i) {
-      for (const way of Object.keys(reads)) readTimes[way].push(await readSeconds(page, stash, way));
-      draws.push(await drawSeconds(page, files.big));
+      const first = i % steps.length;
+      for (const step of [...steps.slice(first), ...steps.slice(0, first)]) {
+        await settle(page);
+        if (step === 'draw') draws.push(await drawSeconds(page, files.big));
+        else readTimes[step].push(await readSeconds(page, stash, step));
+      }
     }
     let fastest = null;
     for (const [way, times] of Object.entries(readTimes)) {
